@@ -15,126 +15,26 @@ using namespace ui;
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "morvim", .caption = "", .back = kMenuBack};
 
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "GESTIONE WI-FI  R.2.0",
-                                .left = 0,
-                                .top = 0,
-                                .width = 9000,
-                                .height = 855,
-                                .back = kMenuTitleBack,
-                                .font = kMenuTitleFont};
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .left = 0,
-                              .top = 960,
-                              .width = 9000,
-                              .height = 600,
-                              .back = kMenuBack,
-                              .font = kMenuTitleFont,
-                              .align = Align::Center};
-constexpr ControlSpec kImage1{.name = "Image1",
-                              .left = 2700,
-                              .top = 2400,
-                              .width = 3600,
-                              .height = 3600,
-                              .picture = Picture::Logo};
-constexpr ControlSpec kCommand12{.name = "Command12",
-                                 .caption = "Ordini",
-                                 .left = 240,
-                                 .top = 1800,
-                                 .width = 4140,
-                                 .height = 1500,
-                                 .font = kMenuButtonFont,
-                                 .visible = false};
-constexpr ControlSpec kCommand13{.name = "Command13",
-                                 .caption = "Inventario",
-                                 .left = 4620,
-                                 .top = 1800,
-                                 .width = 4140,
-                                 .height = 1500,
-                                 .font = kMenuButtonFont,
-                                 .visible = false,
-                                 .cancel = true};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .caption = "Frontalini",
-                                .left = 240,
-                                .top = 3540,
-                                .width = 4140,
-                                .height = 1500,
-                                .font = kMenuButtonFont,
-                                .visible = false};
-constexpr ControlSpec kCommand10{.name = "Command10",
-                                 .caption = "Documenti",
-                                 .left = 4620,
-                                 .top = 3540,
-                                 .width = 4140,
-                                 .height = 1500,
-                                 .font = kMenuButtonFont,
-                                 .visible = false};
-constexpr ControlSpec kCommand7{.name = "Command7",
-                                .caption = "Scontrini",
-                                .left = 240,
-                                .top = 5280,
-                                .width = 8520,
-                                .height = 1500,
-                                .font = kMenuButtonFont,
-                                .visible = false};
-constexpr ControlSpec kSelfor0{
-    .name = "selfor(0)", .left = 0, .top = 7200, .width = 9000, .height = 2700, .back = kMenuBack};
-constexpr ControlSpec kCommand3{.name = "Command3",
-                                .caption = "ACCEDI",
-                                .left = 240,
-                                .top = 240,
-                                .width = 8520,
-                                .height = 1800,
-                                .font = kMenuButtonFont,
-                                .container = "selfor(0)"};
-constexpr ControlSpec kCommand4{.name = "Command4",
-                                .caption = "......",
-                                .left = 7320,
-                                .top = 2160,
-                                .width = 600,
-                                .height = 420,
-                                .container = "selfor(0)"};
-constexpr ControlSpec kCommand6{.name = "Command6",
-                                .caption = "ALTRI",
-                                .left = 8040,
-                                .top = 2160,
-                                .width = 720,
-                                .height = 420,
-                                .container = "selfor(0)"};
-constexpr ControlSpec kPippa{.name = "pippa",
-                             .caption = "Selezione Fornitore",
-                             .left = 0,
-                             .top = 840,
-                             .width = 9000,
-                             .height = 9200,
-                             .visible = false};
-constexpr ControlSpec kFlex1{
-    .name = "flex1", .left = 120, .top = 300, .width = 8760, .height = 7400, .container = "pippa"};
-constexpr ControlSpec kCommand9{.name = "Command9",
-                                .left = 5400,
-                                .top = 7860,
-                                .width = 1500,
-                                .height = 1200,
-                                .tooltip = "Conferma",
-                                .picture = Picture::Confirm,
-                                .container = "pippa"};
-constexpr ControlSpec kCommand8{.name = "Command8",
-                                .left = 7200,
-                                .top = 7860,
-                                .width = 1500,
-                                .height = 1200,
-                                .tooltip = "Indietro",
-                                .picture = Picture::Back,
-                                .container = "pippa"};
-constexpr ControlSpec kCommand5{.name = "Command5",
-                                .caption = "USCITA",
-                                .left = 240,
-                                .top = 10080,
-                                .width = 8520,
-                                .height = 1200,
-                                .font = kMenuButtonFont};
-constexpr ControlSpec kDrive1{.name = "Drive1", .visible = false};
+// clang-format off
+constexpr ControlSpec kCommand1 {.name = "Command1",  .caption = "GESTIONE WI-FI  R.2.0", .left =    0, .top =     0, .width = 9000, .height =  855, .back = kMenuTitleBack, .font = kMenuTitleFont};
+constexpr ControlSpec kLabel1   {.name = "Label1",    .caption = "",                      .left =    0, .top =   960, .width = 9000, .height =  600, .back = kMenuBack, .font = kMenuTitleFont, .align = Align::Center};
+constexpr ControlSpec kImage1   {.name = "Image1",    .caption = "",                      .left = 2700, .top =  2400, .width = 3600, .height = 3600, .picture = Picture::Logo};
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Ordini",                .left =  240, .top =  1800, .width = 4140, .height = 1500, .font = kMenuButtonFont, .visible = false};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Inventario",            .left = 4620, .top =  1800, .width = 4140, .height = 1500, .font = kMenuButtonFont, .visible = false, .cancel = true};
+constexpr ControlSpec kCommand2 {.name = "Command2",  .caption = "Frontalini",            .left =  240, .top =  3540, .width = 4140, .height = 1500, .font = kMenuButtonFont, .visible = false};
+constexpr ControlSpec kCommand10{.name = "Command10", .caption = "Documenti",             .left = 4620, .top =  3540, .width = 4140, .height = 1500, .font = kMenuButtonFont, .visible = false};
+constexpr ControlSpec kCommand7 {.name = "Command7",  .caption = "Scontrini",             .left =  240, .top =  5280, .width = 8520, .height = 1500, .font = kMenuButtonFont, .visible = false};
+constexpr ControlSpec kSelfor0  {.name = "selfor(0)", .caption = "",                      .left =    0, .top =  7200, .width = 9000, .height = 2700, .back = kMenuBack};
+constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "ACCEDI",                .left =  240, .top =   240, .width = 8520, .height = 1800, .font = kMenuButtonFont, .container = "selfor(0)"};
+constexpr ControlSpec kCommand4 {.name = "Command4",  .caption = "......",                .left = 7320, .top =  2160, .width =  600, .height =  420, .container = "selfor(0)"};
+constexpr ControlSpec kCommand6 {.name = "Command6",  .caption = "ALTRI",                 .left = 8040, .top =  2160, .width =  720, .height =  420, .container = "selfor(0)"};
+constexpr ControlSpec kPippa    {.name = "pippa",     .caption = "Selezione Fornitore",   .left =    0, .top =   840, .width = 9000, .height = 9200, .visible = false};
+constexpr ControlSpec kFlex1    {.name = "flex1",     .caption = "",                      .left =  120, .top =   300, .width = 8760, .height = 7400, .container = "pippa"};
+constexpr ControlSpec kCommand9 {.name = "Command9",  .caption = "",                      .left = 5400, .top =  7860, .width = 1500, .height = 1200, .tooltip = "Conferma", .picture = Picture::Confirm, .container = "pippa"};
+constexpr ControlSpec kCommand8 {.name = "Command8",  .caption = "",                      .left = 7200, .top =  7860, .width = 1500, .height = 1200, .tooltip = "Indietro", .picture = Picture::Back, .container = "pippa"};
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "USCITA",                .left =  240, .top = 10080, .width = 8520, .height = 1200, .font = kMenuButtonFont};
+constexpr ControlSpec kDrive1   {.name = "Drive1",    .caption = "",                      .left =    0, .top =     0, .width =    0, .height =    0, .visible = false};
+// clang-format on
 
 constexpr std::string_view kConfigurationDatabase = "\\tolv\\vorsa.mdb";
 constexpr std::string_view kWorkingDatabase = "\\vorsa\\dati.mdb";

@@ -14,56 +14,14 @@ constexpr Font kTypeFont{"Arial Black", 24, true};
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "MainDoc", .width = 9045, .back = kMenuBack};
 
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "GESTIONE DOCUMENTI",
-                                .left = 0,
-                                .top = 0,
-                                .width = 9045,
-                                .height = 855,
-                                .back = 0x00FF80FF,
-                                .font = kMenuTitleFont};
-constexpr ControlSpec kCommand12{.name = "Command12",
-                                 .caption = "DISTRUZIONE",
-                                 .left = 120,
-                                 .top = 2280,
-                                 .width = 8775,
-                                 .height = 1575,
-                                 .back = kDistruzione.color,
-                                 .font = kTypeFont};
-constexpr ControlSpec kCommand13{.name = "Command13",
-                                 .caption = "ROTTAMAZIONE",
-                                 .left = 120,
-                                 .top = 4080,
-                                 .width = 8775,
-                                 .height = 1575,
-                                 .back = kRottamazione.color,
-                                 .font = kTypeFont,
-                                 .cancel = true};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .caption = "SCARTI",
-                                .left = 120,
-                                .top = 5880,
-                                .width = 8775,
-                                .height = 1575,
-                                .back = kScarti.color,
-                                .font = kTypeFont};
-constexpr ControlSpec kCommand3{.name = "Command3",
-                                .caption = "AUTOCONSUMO",
-                                .left = 120,
-                                .top = 7680,
-                                .width = 8775,
-                                .height = 1575,
-                                .back = kAutoconsumo.color,
-                                .font = {"Arial Black", 28, true}};
-constexpr ControlSpec kCommand5{.name = "Command5",
-                                .caption = "USCITA",
-                                .left = 120,
-                                .top = 9600,
-                                .width = 8775,
-                                .height = 1575,
-                                .back = 0x00C0C0FF,
-                                .font = kTypeFont,
-                                .picture = Picture::Exit};
+// clang-format off
+constexpr ControlSpec kCommand1 {.name = "Command1",  .caption = "GESTIONE DOCUMENTI", .left =   0, .top =    0, .width = 9045, .height =  855, .back = 0x00FF80FF, .font = kMenuTitleFont};
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "DISTRUZIONE",        .left = 120, .top = 2280, .width = 8775, .height = 1575, .back = kDistruzione.color, .font = kTypeFont};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "ROTTAMAZIONE",       .left = 120, .top = 4080, .width = 8775, .height = 1575, .back = kRottamazione.color, .font = kTypeFont, .cancel = true};
+constexpr ControlSpec kCommand2 {.name = "Command2",  .caption = "SCARTI",             .left = 120, .top = 5880, .width = 8775, .height = 1575, .back = kScarti.color, .font = kTypeFont};
+constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "AUTOCONSUMO",        .left = 120, .top = 7680, .width = 8775, .height = 1575, .back = kAutoconsumo.color, .font = {"Arial Black", 28, true}};
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "USCITA",             .left = 120, .top = 9600, .width = 8775, .height = 1575, .back = 0x00C0C0FF, .font = kTypeFont, .picture = Picture::Exit};
+// clang-format on
 
 }  // namespace
 

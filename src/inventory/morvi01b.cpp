@@ -14,75 +14,19 @@ using namespace ui;
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "morvi01b", .height = kDocumentMenuHeight, .back = kMenuBack};
 
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "GESTIONE DOCUMENTI",
-                                .left = 0,
-                                .top = 0,
-                                .width = 8895,
-                                .height = 495,
-                                .back = kYellow,
-                                .font = kMenuTitleFont};
+// clang-format off
+constexpr ControlSpec kCommand1{.name = "Command1", .caption = "GESTIONE DOCUMENTI", .left = 0, .top = 0, .width = 8895, .height = 495, .back = kYellow, .font = kMenuTitleFont};
+// clang-format on
 // The slot is the type's own: the operator box is never shown.
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .caption = "Operatore",
-                              .left = 120,
-                              .top = 720,
-                              .width = 1455,
-                              .height = 495,
-                              .font = kMenuTitleFont,
-                              .visible = false};
-constexpr ControlSpec kOperw{.name = "operw",
-                             .left = 1680,
-                             .top = 600,
-                             .width = 1095,
-                             .height = 720,
-                             .fore = kRed,
-                             .font = kActionFont,
-                             .visible = false,
-                             .align = Align::Center,
-                             .keyboard = Keyboard::Numeric};
-constexpr ControlSpec kCommand12{.name = "Command12",
-                                 .caption = "Inserisco Articoli",
-                                 .left = kActionLeft,
-                                 .top = 960,
-                                 .width = kActionWidth,
-                                 .height = kActionHeight,
-                                 .back = kActionBack,
-                                 .font = kActionFont};
-constexpr ControlSpec kCommand13{.name = "Command13",
-                                 .caption = "Vedo Articoli",
-                                 .left = kActionLeft,
-                                 .top = 2760,
-                                 .width = kActionWidth,
-                                 .height = kActionHeight,
-                                 .back = kActionBack,
-                                 .font = kActionFont,
-                                 .cancel = true};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .caption = "Confermo Documento",
-                                .left = kActionLeft,
-                                .top = 4560,
-                                .width = kActionWidth,
-                                .height = kActionHeight,
-                                .back = kActionBack,
-                                .font = kActionFont};
-constexpr ControlSpec kCommand3{.name = "Command3",
-                                .caption = "Cancello Articoli",
-                                .left = kActionLeft,
-                                .top = 6480,
-                                .width = kActionWidth,
-                                .height = kActionHeight,
-                                .back = kActionBack,
-                                .font = kActionFont};
-constexpr ControlSpec kCommand5{.name = "Command5",
-                                .caption = "Uscita",
-                                .left = kActionLeft,
-                                .top = 8400,
-                                .width = kActionWidth,
-                                .height = kActionHeight,
-                                .back = kExitBack,
-                                .font = kActionFont,
-                                .picture = Picture::Exit};
+// clang-format off
+constexpr ControlSpec kLabel1   {.name = "Label1",    .caption = "Operatore",          .left =         120, .top =  720, .width =         1455, .height =           495, .font = kMenuTitleFont, .visible = false};
+constexpr ControlSpec kOperw    {.name = "operw",     .caption = "",                   .left =        1680, .top =  600, .width =         1095, .height =           720, .fore = kRed, .font = kActionFont, .visible = false, .align = Align::Center, .keyboard = Keyboard::Numeric};
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Inserisco Articoli", .left = kActionLeft, .top =  960, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Vedo Articoli",      .left = kActionLeft, .top = 2760, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont, .cancel = true};
+constexpr ControlSpec kCommand2 {.name = "Command2",  .caption = "Confermo Documento", .left = kActionLeft, .top = 4560, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "Cancello Articoli",  .left = kActionLeft, .top = 6480, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Uscita",             .left = kActionLeft, .top = 8400, .width = kActionWidth, .height = kActionHeight, .back = kExitBack, .font = kActionFont, .picture = Picture::Exit};
+// clang-format on
 
 constexpr const StockOutType* kTypes[] = {&kDistruzione, &kRottamazione, &kScarti, &kAutoconsumo};
 

@@ -16,30 +16,11 @@ constexpr Color kNo = 0x00C0C0FF;
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "morvi04", .height = kDocumentMenuHeight, .back = kMenuBack};
 
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "GESTIONE INVENTARIO",
-                                .left = 0,
-                                .top = 0,
-                                .width = 8895,
-                                .height = 495,
-                                .back = kTitleBack,
-                                .font = kMenuTitleFont};
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .caption = "Operatore",
-                              .left = 120,
-                              .top = 720,
-                              .width = 1455,
-                              .height = 495,
-                              .font = kMenuTitleFont};
-constexpr ControlSpec kOperw{.name = "operw",
-                             .left = 1680,
-                             .top = 600,
-                             .width = 1095,
-                             .height = 720,
-                             .fore = kRed,
-                             .font = kActionFont,
-                             .align = Align::Center,
-                             .keyboard = Keyboard::Numeric};
+// clang-format off
+constexpr ControlSpec kCommand1{.name = "Command1", .caption = "GESTIONE INVENTARIO", .left =    0, .top =   0, .width = 8895, .height = 495, .back = kTitleBack, .font = kMenuTitleFont};
+constexpr ControlSpec kLabel1  {.name = "Label1",   .caption = "Operatore",           .left =  120, .top = 720, .width = 1455, .height = 495, .font = kMenuTitleFont};
+constexpr ControlSpec kOperw   {.name = "operw",    .caption = "",                    .left = 1680, .top = 600, .width = 1095, .height = 720, .fore = kRed, .font = kActionFont, .align = Align::Center, .keyboard = Keyboard::Numeric};
+// clang-format on
 
 // The slot buttons "1" to "5", 1200 twips apart.
 constexpr ControlSpec SlotButton(std::string_view name, std::string_view caption, int index) {
@@ -57,54 +38,19 @@ constexpr ControlSpec kCommand7 = SlotButton("Command7", "3", 2);
 constexpr ControlSpec kCommand8 = SlotButton("Command8", "4", 3);
 constexpr ControlSpec kCommand9 = SlotButton("Command9", "5", 4);
 
-constexpr ControlSpec kCommand12{.name = "Command12",
-                                 .caption = "Inserisco Articoli",
-                                 .left = kActionLeft,
-                                 .top = 1440,
-                                 .width = kActionWidth,
-                                 .height = kActionHeight,
-                                 .back = kActionBack,
-                                 .font = kActionFont};
-constexpr ControlSpec kCommand13{.name = "Command13",
-                                 .caption = "Vedo Inventario",
-                                 .left = kActionLeft,
-                                 .top = 3120,
-                                 .width = kActionWidth,
-                                 .height = kActionHeight,
-                                 .back = kActionBack,
-                                 .font = kActionFont,
-                                 .cancel = true};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .caption = "Confermo Inventario",
-                                .left = kActionLeft,
-                                .top = 4800,
-                                .width = kActionWidth,
-                                .height = kActionHeight,
-                                .back = kActionBack,
-                                .font = kActionFont};
-constexpr ControlSpec kCommand3{.name = "Command3",
-                                .caption = "Cancello Inventario",
-                                .left = kActionLeft,
-                                .top = 6480,
-                                .width = kActionWidth,
-                                .height = kActionHeight,
-                                .back = kActionBack,
-                                .font = kActionFont};
-constexpr ControlSpec kCommand5{.name = "Command5",
-                                .caption = "Uscita",
-                                .left = kActionLeft,
-                                .top = 8400,
-                                .width = kActionWidth,
-                                .height = kActionHeight,
-                                .back = kExitBack,
-                                .font = kActionFont,
-                                .picture = Picture::Exit};
+// clang-format off
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Inserisco Articoli",  .left = kActionLeft, .top = 1440, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Vedo Inventario",     .left = kActionLeft, .top = 3120, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont, .cancel = true};
+constexpr ControlSpec kCommand2 {.name = "Command2",  .caption = "Confermo Inventario", .left = kActionLeft, .top = 4800, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "Cancello Inventario", .left = kActionLeft, .top = 6480, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Uscita",              .left = kActionLeft, .top = 8400, .width = kActionWidth, .height = kActionHeight, .back = kExitBack, .font = kActionFont, .picture = Picture::Exit};
+// clang-format on
 
 // The confirm and delete panels: a title strip and the SI / NO answers.
-constexpr ControlSpec kFrame1{
-    .name = "Frame1", .left = 600, .top = 1800, .width = 7575, .height = 4095, .visible = false};
-constexpr ControlSpec kFrame2{
-    .name = "Frame2", .left = 600, .top = 3120, .width = 7575, .height = 4095, .visible = false};
+// clang-format off
+constexpr ControlSpec kFrame1{.name = "Frame1", .caption = "", .left = 600, .top = 1800, .width = 7575, .height = 4095, .visible = false};
+constexpr ControlSpec kFrame2{.name = "Frame2", .caption = "", .left = 600, .top = 3120, .width = 7575, .height = 4095, .visible = false};
+// clang-format on
 constexpr ControlSpec PanelTitle(std::string_view name, std::string_view caption,
                                  std::string_view frame) {
   return {.name = name,

@@ -64,52 +64,14 @@ constexpr ControlSpec Key(std::string_view name, std::string_view caption, int i
           .font = kKeyFont};
 }
 
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .caption = "Codice Ean",
-                              .left = 120,
-                              .top = 60,
-                              .width = 5280,
-                              .height = 360,
-                              .font = kLabelFont};
-constexpr ControlSpec kEanw{.name = "eanw",
-                            .left = 120,
-                            .top = 420,
-                            .width = 5280,
-                            .height = 720,
-                            .font = kCodeFont,
-                            .keyboard = Keyboard::Scan};
-constexpr ControlSpec kLabel2{.name = "Label2",
-                              .caption = "Cod.Art.",
-                              .left = 5520,
-                              .top = 60,
-                              .width = 1800,
-                              .height = 360,
-                              .font = kLabelFont};
-constexpr ControlSpec kCodcasaw{.name = "codcasaw",
-                                .left = 5520,
-                                .top = 420,
-                                .width = 1800,
-                                .height = 720,
-                                .fore = kRed,
-                                .font = kFieldFont,
-                                .keyboard = Keyboard::Numeric};
-constexpr ControlSpec kOperw{.name = "operw",
-                             .left = 7440,
-                             .top = 420,
-                             .width = 1230,
-                             .height = 720,
-                             .font = kCodeFont,
-                             .locked = true,
-                             .align = Align::Center};
-constexpr ControlSpec kDescrw{.name = "descrw",
-                              .left = 120,
-                              .top = 1260,
-                              .width = 8550,
-                              .height = 600,
-                              .fore = kRed,
-                              .font = kFieldFont,
-                              .max_length = 35,
-                              .tooltip = "Clicca qui per ricercare Articolo"};
+// clang-format off
+constexpr ControlSpec kLabel1  {.name = "Label1",   .caption = "Codice Ean", .left =  120, .top =   60, .width = 5280, .height = 360, .font = kLabelFont};
+constexpr ControlSpec kEanw    {.name = "eanw",     .caption = "",           .left =  120, .top =  420, .width = 5280, .height = 720, .font = kCodeFont, .keyboard = Keyboard::Scan};
+constexpr ControlSpec kLabel2  {.name = "Label2",   .caption = "Cod.Art.",   .left = 5520, .top =   60, .width = 1800, .height = 360, .font = kLabelFont};
+constexpr ControlSpec kCodcasaw{.name = "codcasaw", .caption = "",           .left = 5520, .top =  420, .width = 1800, .height = 720, .fore = kRed, .font = kFieldFont, .keyboard = Keyboard::Numeric};
+constexpr ControlSpec kOperw   {.name = "operw",    .caption = "",           .left = 7440, .top =  420, .width = 1230, .height = 720, .font = kCodeFont, .locked = true, .align = Align::Center};
+constexpr ControlSpec kDescrw  {.name = "descrw",   .caption = "",           .left =  120, .top = 1260, .width = 8550, .height = 600, .fore = kRed, .font = kFieldFont, .max_length = 35, .tooltip = "Clicca qui per ricercare Articolo"};
+// clang-format on
 constexpr ControlSpec kLabel3 = Caption("Label3", "Imb.", 0, 1980);
 constexpr ControlSpec kImballow = Shown("imballow", 0, 2280);
 constexpr ControlSpec kLabel4 = Caption("Label4", "Q.Ord.prec.", 1, 1980);
@@ -128,13 +90,9 @@ constexpr ControlSpec kLabel10 = Caption("Label10", "Q.Invent.", 1, 3900);
 constexpr ControlSpec kQinvw = Shown("qinvw", 1, 4200);
 constexpr ControlSpec kLabel11 = Caption("Label11", "Quantità", 2, 3900);
 // The keypad on the screen types the quantity: no keyboard of the terminal's.
-constexpr ControlSpec kQuanw{.name = "quanw",
-                             .left = kColumn[2],
-                             .top = 4200,
-                             .width = kColumnWidth,
-                             .height = 720,
-                             .font = kCodeFont,
-                             .keyboard = Keyboard::Scan};
+// clang-format off
+constexpr ControlSpec kQuanw{.name = "quanw", .caption = "", .left = kColumn[2], .top = 4200, .width = kColumnWidth, .height = 720, .font = kCodeFont, .keyboard = Keyboard::Scan};
+// clang-format on
 constexpr ControlSpec kCommand4 = Key("Command4", "1", 0);
 constexpr ControlSpec kCommand6 = Key("Command6", "2", 1);
 constexpr ControlSpec kCommand7 = Key("Command7", "3", 2);
@@ -147,38 +105,12 @@ constexpr ControlSpec kCommand10 = Key("Command10", "9", 8);
 constexpr ControlSpec kCommand16 = Key("Command16", ",", 9);
 constexpr ControlSpec kCommand14 = Key("Command14", "0", 10);
 constexpr ControlSpec kCommand15 = Key("Command15", "CANC", 11);
-constexpr ControlSpec kCommand5{.name = "Command5",
-                                .caption = "Conferma",
-                                .left = 5880,
-                                .top = 5100,
-                                .width = 2790,
-                                .height = 2040,
-                                .back = kActiveBorder,
-                                .font = kButtonFont,
-                                .picture = Picture::Confirm};
-constexpr ControlSpec kCommand12{.name = "Command12",
-                                 .caption = "Elimina",
-                                 .left = 5880,
-                                 .top = 7260,
-                                 .width = 2790,
-                                 .height = 960,
-                                 .font = kButtonFont};
-constexpr ControlSpec kCommand13{.name = "Command13",
-                                 .caption = "Annulla",
-                                 .left = 5880,
-                                 .top = 8340,
-                                 .width = 2790,
-                                 .height = 960,
-                                 .font = kButtonFont,
-                                 .cancel = true};
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "Uscita",
-                                .left = 120,
-                                .top = 9420,
-                                .width = 8550,
-                                .height = 960,
-                                .font = kButtonFont,
-                                .picture = Picture::Exit};
+// clang-format off
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Conferma", .left = 5880, .top = 5100, .width = 2790, .height = 2040, .back = kActiveBorder, .font = kButtonFont, .picture = Picture::Confirm};
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Elimina",  .left = 5880, .top = 7260, .width = 2790, .height =  960, .font = kButtonFont};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Annulla",  .left = 5880, .top = 8340, .width = 2790, .height =  960, .font = kButtonFont, .cancel = true};
+constexpr ControlSpec kCommand1 {.name = "Command1",  .caption = "Uscita",   .left =  120, .top = 9420, .width = 8550, .height =  960, .font = kButtonFont, .picture = Picture::Exit};
+// clang-format on
 
 constexpr int kEnter = 13;
 constexpr int kDown = 40;

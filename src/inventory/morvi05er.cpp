@@ -20,41 +20,15 @@ constexpr FormSpec kForm{.name = "morvi05er",
                          .height = 4275,
                          .full_screen = false};
 
-constexpr ControlSpec kFrame1{
-    .name = "Frame1", .left = 0, .top = 0, .width = 4215, .height = 3855, .back = kAlarm};
+// clang-format off
+constexpr ControlSpec kFrame1{.name = "Frame1", .caption = "", .left = 0, .top = 0, .width = 4215, .height = 3855, .back = kAlarm};
+// clang-format on
 // The blanks break the text into its three lines.
-constexpr ControlSpec kLabel1{
-    .name = "Label1",
-    .caption =
-        "       ATTENZIONE ! ! !                                                          "
-        "Codice articolo non presente in archivio                                          "
-        "Lo vuoi inserire ?",
-    .left = 120,
-    .top = 240,
-    .width = 3975,
-    .height = 1920,
-    .back = kAlarm,
-    .font = kTextFont,
-    .align = Align::Center,
-    .container = "Frame1"};
-constexpr ControlSpec kLabel16{.name = "Label16",
-                               .caption = "     SI",
-                               .left = 240,
-                               .top = 2520,
-                               .width = 1680,
-                               .height = 840,
-                               .back = kGreen,
-                               .font = kAnswerFont,
-                               .container = "Frame1"};
-constexpr ControlSpec kLabel17{.name = "Label17",
-                               .caption = "     NO",
-                               .left = 2280,
-                               .top = 2520,
-                               .width = 1680,
-                               .height = 840,
-                               .back = kGreen,
-                               .font = kAnswerFont,
-                               .container = "Frame1"};
+// clang-format off
+constexpr ControlSpec kLabel1 {.name = "Label1",  .caption = "       ATTENZIONE ! ! !                                                          " "Codice articolo non presente in archivio                                          " "Lo vuoi inserire ?", .left =  120, .top =  240, .width = 3975, .height = 1920, .back = kAlarm, .font = kTextFont, .align = Align::Center, .container = "Frame1"};
+constexpr ControlSpec kLabel16{.name = "Label16", .caption = "     SI",                                                                                                                                                                                     .left =  240, .top = 2520, .width = 1680, .height =  840, .back = kGreen, .font = kAnswerFont, .container = "Frame1"};
+constexpr ControlSpec kLabel17{.name = "Label17", .caption = "     NO",                                                                                                                                                                                     .left = 2280, .top = 2520, .width = 1680, .height =  840, .back = kGreen, .font = kAnswerFont, .container = "Frame1"};
+// clang-format on
 
 }  // namespace
 

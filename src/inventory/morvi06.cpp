@@ -17,64 +17,21 @@ constexpr Font kBigFont{"Arial", 14, true};
 constexpr Font kGridFont{"Arial", 12, true};
 
 // --- Layout ---------------------------------------------------------------
+// clang-format off
 constexpr lookup::ListLayout kLayout{
-    .form = {.name = "morvi06",
-             .caption = "Consultazione Inventario",
-             .width = 8790,
-             .height = 10950},
-    .eanw =
-        {.name = "eanw", .left = 0, .top = 240, .width = 1935, .height = 720, .font = kSmallFont},
-    .ricw = {.name = "ricw",
-             .left = 1920,
-             .top = 240,
-             .width = 5175,
-             .height = 720,
-             .font = kBigFont,
-             .keyboard = Keyboard::Text},
-    .totqw = {.name = "totqw",
-              .left = 7080,
-              .top = 240,
-              .width = 1575,
-              .height = 720,
-              .font = kBigFont,
-              .align = Align::Center,
-              .keyboard = Keyboard::Numeric},
-    .ord =
-        {.name = "ord", .left = 0, .top = 1200, .width = 8655, .height = 6735, .font = kGridFont},
-    .Command5 = {.name = "Command5",
-                 .left = 120,
-                 .top = 8280,
-                 .width = 2655,
-                 .height = 1575,
-                 .back = 0x00FFC0C0,
-                 .tooltip = "Vedo articolo",
-                 .picture = Picture::View},
-    .Command1 = {.name = "Command1",
-                 .left = 5760,
-                 .top = 8280,
-                 .width = 2895,
-                 .height = 1575,
-                 .back = 0x00C0C0FF,
-                 .tooltip = "Uscita programma",
-                 .picture = Picture::Exit},
+    .form = {.name = "morvi06", .caption = "Consultazione Inventario", .width = 8790, .height = 10950},
+    .eanw =     {.name = "eanw",     .caption = "", .left =    0, .top =  240, .width = 1935, .height =  720, .font = kSmallFont},
+    .ricw =     {.name = "ricw",     .caption = "", .left = 1920, .top =  240, .width = 5175, .height =  720, .font = kBigFont, .keyboard = Keyboard::Text},
+    .totqw =    {.name = "totqw",    .caption = "", .left = 7080, .top =  240, .width = 1575, .height =  720, .font = kBigFont, .align = Align::Center, .keyboard = Keyboard::Numeric},
+    .ord =      {.name = "ord",      .caption = "", .left =    0, .top = 1200, .width = 8655, .height = 6735, .font = kGridFont},
+    .Command5 = {.name = "Command5", .caption = "", .left =  120, .top = 8280, .width = 2655, .height = 1575, .back = 0x00FFC0C0, .tooltip = "Vedo articolo", .picture = Picture::View},
+    .Command1 = {.name = "Command1", .caption = "", .left = 5760, .top = 8280, .width = 2895, .height = 1575, .back = 0x00C0C0FF, .tooltip = "Uscita programma", .picture = Picture::Exit},
 };
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .caption = "Codice Ean",
-                              .left = 0,
-                              .top = 0,
-                              .width = 1335,
-                              .height = 375,
-                              .font = kSmallFont};
-constexpr ControlSpec kLabel4{
-    .name = "Label4", .caption = "Tot.Inven.", .left = 2760, .top = 0, .width = 735, .height = 255};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .left = 2880,
-                                .top = 8280,
-                                .width = 2655,
-                                .height = 1575,
-                                .back = 0x00C0E0FF,
-                                .tooltip = "Crea file testo INVE1.dat",
-                                .picture = Picture::Confirm};
+
+constexpr ControlSpec kLabel1  {.name = "Label1",   .caption = "Codice Ean", .left =    0, .top =    0, .width = 1335, .height =  375, .font = kSmallFont};
+constexpr ControlSpec kLabel4  {.name = "Label4",   .caption = "Tot.Inven.", .left = 2760, .top =    0, .width =  735, .height =  255};
+constexpr ControlSpec kCommand2{.name = "Command2", .caption = "",           .left = 2880, .top = 8280, .width = 2655, .height = 1575, .back = 0x00C0E0FF, .tooltip = "Crea file testo INVE1.dat", .picture = Picture::Confirm};
+// clang-format on
 
 constexpr std::string_view kNoData = "ATTENZIONE !!!. Non ci sono dati ";
 constexpr std::string_view kNoDatabase = "ATTENZIONE !!!. Non è stato selezionato l'archivio dati";

@@ -20,108 +20,24 @@ constexpr Color kBlue = 0x00FF0000;
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "cnford", .caption = "Conferma Ordine "};
 
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .caption = "Anno",
-                              .left = 240,
-                              .top = 360,
-                              .width = 3000,
-                              .height = 480,
-                              .font = kLabelFont};
-constexpr ControlSpec kAnnow{.name = "annow",
-                             .left = 3480,
-                             .top = 240,
-                             .width = 2160,
-                             .height = 720,
-                             .font = kFieldFont,
-                             .max_length = 4,
-                             .align = Align::Center,
-                             .keyboard = Keyboard::Numeric};
-constexpr ControlSpec kLabel10{.name = "Label10",
-                               .caption = "Data Ordine",
-                               .left = 240,
-                               .top = 1320,
-                               .width = 3000,
-                               .height = 480,
-                               .font = kLabelFont};
-constexpr ControlSpec kDatorw{.name = "datorw",
-                              .left = 3480,
-                              .top = 1200,
-                              .width = 3600,
-                              .height = 720,
-                              .font = kFieldFont,
-                              .max_length = 10,
-                              .align = Align::Center,
-                              .keyboard = Keyboard::Text};
-constexpr ControlSpec kCheck1{.name = "Check1",
-                              .caption = "Aggiunta",
-                              .left = 240,
-                              .top = 2280,
-                              .width = 3000,
-                              .height = 720,
-                              .fore = kGreen,
-                              .font = kLabelFont};
-constexpr ControlSpec kNumulw{.name = "numulw",
-                              .left = 3480,
-                              .top = 2280,
-                              .width = 2160,
-                              .height = 720,
-                              .fore = kGreen,
-                              .font = kFieldFont,
-                              .locked = true,
-                              .max_length = 5,
-                              .align = Align::Center};
-constexpr ControlSpec kCheck2{.name = "Check2",
-                              .caption = "Nuovo Ordine",
-                              .left = 240,
-                              .top = 3240,
-                              .width = 3000,
-                              .height = 720,
-                              .fore = kBlue,
-                              .font = kLabelFont};
-constexpr ControlSpec kNumerow{.name = "numerow",
-                               .left = 3480,
-                               .top = 3240,
-                               .width = 2160,
-                               .height = 720,
-                               .fore = kBlue,
-                               .font = kFieldFont,
-                               .locked = true,
-                               .max_length = 5,
-                               .align = Align::Center};
-constexpr ControlSpec kProgressBar1{
-    .name = "ProgressBar1", .left = 240, .top = 4200, .width = 8520, .height = 480};
+// clang-format off
+constexpr ControlSpec kLabel1      {.name = "Label1",       .caption = "Anno",         .left =  240, .top =  360, .width = 3000, .height = 480, .font = kLabelFont};
+constexpr ControlSpec kAnnow       {.name = "annow",        .caption = "",             .left = 3480, .top =  240, .width = 2160, .height = 720, .font = kFieldFont, .max_length = 4, .align = Align::Center, .keyboard = Keyboard::Numeric};
+constexpr ControlSpec kLabel10     {.name = "Label10",      .caption = "Data Ordine",  .left =  240, .top = 1320, .width = 3000, .height = 480, .font = kLabelFont};
+constexpr ControlSpec kDatorw      {.name = "datorw",       .caption = "",             .left = 3480, .top = 1200, .width = 3600, .height = 720, .font = kFieldFont, .max_length = 10, .align = Align::Center, .keyboard = Keyboard::Text};
+constexpr ControlSpec kCheck1      {.name = "Check1",       .caption = "Aggiunta",     .left =  240, .top = 2280, .width = 3000, .height = 720, .fore = kGreen, .font = kLabelFont};
+constexpr ControlSpec kNumulw      {.name = "numulw",       .caption = "",             .left = 3480, .top = 2280, .width = 2160, .height = 720, .fore = kGreen, .font = kFieldFont, .locked = true, .max_length = 5, .align = Align::Center};
+constexpr ControlSpec kCheck2      {.name = "Check2",       .caption = "Nuovo Ordine", .left =  240, .top = 3240, .width = 3000, .height = 720, .fore = kBlue, .font = kLabelFont};
+constexpr ControlSpec kNumerow     {.name = "numerow",      .caption = "",             .left = 3480, .top = 3240, .width = 2160, .height = 720, .fore = kBlue, .font = kFieldFont, .locked = true, .max_length = 5, .align = Align::Center};
+constexpr ControlSpec kProgressBar1{.name = "ProgressBar1", .caption = "",             .left =  240, .top = 4200, .width = 8520, .height = 480};
+// clang-format on
 // Lies under Command1 and is seen once Command1 is hidden.
-constexpr ControlSpec kLabel2{.name = "Label2",
-                              .caption = "L'Ordine è stato creato",
-                              .left = 240,
-                              .top = 4920,
-                              .width = 8520,
-                              .height = 1800,
-                              .fore = kRed,
-                              .font = kFieldFont,
-                              .align = Align::Center};
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "Confermi Nuovo Ordine",
-                                .left = 240,
-                                .top = 4920,
-                                .width = 8520,
-                                .height = 1800,
-                                .font = kFieldFont};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .caption = "Aggiunge a Ordine",
-                                .left = 240,
-                                .top = 6960,
-                                .width = 8520,
-                                .height = 1800,
-                                .font = kFieldFont};
-constexpr ControlSpec kAnnulla{.name = "Annulla",
-                               .caption = "Uscita",
-                               .left = 240,
-                               .top = 9000,
-                               .width = 8520,
-                               .height = 1800,
-                               .font = kFieldFont,
-                               .cancel = true};
+// clang-format off
+constexpr ControlSpec kLabel2  {.name = "Label2",   .caption = "L'Ordine è stato creato", .left = 240, .top = 4920, .width = 8520, .height = 1800, .fore = kRed, .font = kFieldFont, .align = Align::Center};
+constexpr ControlSpec kCommand1{.name = "Command1", .caption = "Confermi Nuovo Ordine",   .left = 240, .top = 4920, .width = 8520, .height = 1800, .font = kFieldFont};
+constexpr ControlSpec kCommand2{.name = "Command2", .caption = "Aggiunge a Ordine",       .left = 240, .top = 6960, .width = 8520, .height = 1800, .font = kFieldFont};
+constexpr ControlSpec kAnnulla {.name = "Annulla",  .caption = "Uscita",                  .left = 240, .top = 9000, .width = 8520, .height = 1800, .font = kFieldFont, .cancel = true};
+// clang-format on
 
 constexpr double kProgressMax = 1200;
 

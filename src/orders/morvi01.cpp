@@ -14,58 +14,15 @@ using namespace ui;
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "morvi01", .back = kMenuBack};
 
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "GESTIONE ORDINI",
-                                .left = 0,
-                                .top = 0,
-                                .width = 9000,
-                                .height = 855,
-                                .back = kMenuTitleBack,
-                                .font = kMenuTitleFont};
-constexpr ControlSpec kCommand12{.name = "Command12",
-                                 .caption = "Inserisco Articoli",
-                                 .left = 240,
-                                 .top = 1200,
-                                 .width = 8520,
-                                 .height = 1560,
-                                 .font = kMenuButtonFont};
-constexpr ControlSpec kCommand13{.name = "Command13",
-                                 .caption = "Vedo Ordine",
-                                 .left = 240,
-                                 .top = 2940,
-                                 .width = 8520,
-                                 .height = 1560,
-                                 .font = kMenuButtonFont,
-                                 .cancel = true};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .caption = "Confermo Ordine",
-                                .left = 240,
-                                .top = 4680,
-                                .width = 8520,
-                                .height = 1560,
-                                .font = kMenuButtonFont};
-constexpr ControlSpec kCommand3{.name = "Command3",
-                                .caption = "Cancello Ordine",
-                                .left = 240,
-                                .top = 6420,
-                                .width = 8520,
-                                .height = 1560,
-                                .font = kMenuButtonFont};
-constexpr ControlSpec kCommand4{.name = "Command4",
-                                .caption = "Confronta PV",
-                                .left = 240,
-                                .top = 8160,
-                                .width = 8520,
-                                .height = 1560,
-                                .font = kMenuButtonFont,
-                                .visible = false};
-constexpr ControlSpec kCommand5{.name = "Command5",
-                                .caption = "Uscita",
-                                .left = 240,
-                                .top = 10080,
-                                .width = 8520,
-                                .height = 1200,
-                                .font = kMenuButtonFont};
+// clang-format off
+constexpr ControlSpec kCommand1 {.name = "Command1",  .caption = "GESTIONE ORDINI",    .left =   0, .top =     0, .width = 9000, .height =  855, .back = kMenuTitleBack, .font = kMenuTitleFont};
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Inserisco Articoli", .left = 240, .top =  1200, .width = 8520, .height = 1560, .font = kMenuButtonFont};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Vedo Ordine",        .left = 240, .top =  2940, .width = 8520, .height = 1560, .font = kMenuButtonFont, .cancel = true};
+constexpr ControlSpec kCommand2 {.name = "Command2",  .caption = "Confermo Ordine",    .left = 240, .top =  4680, .width = 8520, .height = 1560, .font = kMenuButtonFont};
+constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "Cancello Ordine",    .left = 240, .top =  6420, .width = 8520, .height = 1560, .font = kMenuButtonFont};
+constexpr ControlSpec kCommand4 {.name = "Command4",  .caption = "Confronta PV",       .left = 240, .top =  8160, .width = 8520, .height = 1560, .font = kMenuButtonFont, .visible = false};
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Uscita",             .left = 240, .top = 10080, .width = 8520, .height = 1200, .font = kMenuButtonFont};
+// clang-format on
 
 constexpr const Department* kDepartments[] = {&kSala, &kMacelleria, &kOrtofrutta, &kSurgelati};
 

@@ -28,256 +28,44 @@ constexpr Font kButtonFont{"Arial", 16, true};
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "morvi02", .caption = "Immissione Ordine"};
 
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .caption = "Codice Ean/Quib",
-                              .left = 120,
-                              .top = 180,
-                              .width = 2100,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kEanw{.name = "eanw",
-                            .left = 2280,
-                            .top = 120,
-                            .width = 6600,
-                            .height = 720,
-                            .font = kCodeFont,
-                            .keyboard = Keyboard::Scan};
-constexpr ControlSpec kLabel6{.name = "Label6",
-                              .caption = "Codice Quib",
-                              .left = 120,
-                              .top = 960,
-                              .width = 2100,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kCodcasaw{.name = "codcasaw",
-                                .left = 2280,
-                                .top = 960,
-                                .width = 2160,
-                                .height = 600,
-                                .fore = kRed,
-                                .font = kFieldFont,
-                                .keyboard = Keyboard::Numeric};
-constexpr ControlSpec kDescrw{.name = "descrw",
-                              .left = 120,
-                              .top = 1680,
-                              .width = 8760,
-                              .height = 720,
-                              .font = kFieldFont,
-                              .max_length = 35,
-                              .tooltip = "Clicca qui per ricercare Articolo",
-                              .keyboard = Keyboard::Text};
-constexpr ControlSpec kLabel3{.name = "Label3",
-                              .caption = "Imb.",
-                              .left = 120,
-                              .top = 2520,
-                              .width = 2100,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kImballow{.name = "imballow",
-                                .left = 2280,
-                                .top = 2520,
-                                .width = 2160,
-                                .height = 600,
-                                .font = kFieldFont,
-                                .locked = true};
-constexpr ControlSpec kLabel11{.name = "Label11",
-                               .caption = "Colli Ult.Ord.",
-                               .left = 4560,
-                               .top = 2520,
-                               .width = 2160,
-                               .height = 600,
-                               .font = kLabelFont};
-constexpr ControlSpec kCimpw{.name = "cimpw",
-                             .left = 6780,
-                             .top = 2520,
-                             .width = 2100,
-                             .height = 600,
-                             .fore = kRed,
-                             .font = kFieldFont,
-                             .locked = true};
-constexpr ControlSpec kLabel5{.name = "Label5",
-                              .caption = "Data ult.ordine",
-                              .left = 120,
-                              .top = 3240,
-                              .width = 2100,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kDtorprw{.name = "dtorprw",
-                               .left = 2280,
-                               .top = 3240,
-                               .width = 2160,
-                               .height = 600,
-                               .fore = kRed,
-                               .font = kFieldFont,
-                               .locked = true};
-constexpr ControlSpec kLabel4{.name = "Label4",
-                              .caption = "Ora Trasmissione",
-                              .left = 4560,
-                              .top = 3240,
-                              .width = 2160,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kOraw{.name = "oraw",
-                            .left = 6780,
-                            .top = 3240,
-                            .width = 2100,
-                            .height = 600,
-                            .fore = kRed,
-                            .font = kFieldFont,
-                            .locked = true};
-constexpr ControlSpec kLabel8{.name = "Label8",
-                              .caption = "Costo + Iva",
-                              .left = 120,
-                              .top = 3960,
-                              .width = 2100,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kCostow{.name = "costow",
-                              .left = 2280,
-                              .top = 3960,
-                              .width = 2160,
-                              .height = 600,
-                              .font = kFieldFont,
-                              .locked = true};
-constexpr ControlSpec kLabel9{.name = "Label9",
-                              .caption = "Prezzo Ven.",
-                              .left = 4560,
-                              .top = 3960,
-                              .width = 2160,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kPrezzow{.name = "Prezzow",
-                               .left = 6780,
-                               .top = 3960,
-                               .width = 2100,
-                               .height = 600,
-                               .font = kFieldFont,
-                               .locked = true};
-constexpr ControlSpec kLabel10{.name = "Label10",
-                               .caption = "Margine",
-                               .left = 120,
-                               .top = 4680,
-                               .width = 2100,
-                               .height = 600,
-                               .font = kLabelFont};
-constexpr ControlSpec kMargw{.name = "margw",
-                             .left = 2280,
-                             .top = 4680,
-                             .width = 2160,
-                             .height = 600,
-                             .font = kFieldFont,
-                             .locked = true};
-constexpr ControlSpec kLabel12{.name = "Label12",
-                               .caption = "Offerta",
-                               .left = 4560,
-                               .top = 4680,
-                               .width = 2160,
-                               .height = 600,
-                               .font = kLabelFont};
-constexpr ControlSpec kOffew{.name = "offew",
-                             .left = 6780,
-                             .top = 4680,
-                             .width = 2100,
-                             .height = 600,
-                             .font = kFieldFont,
-                             .locked = true};
-constexpr ControlSpec kLabel2{.name = "Label2",
-                              .caption = "Totale Quantità",
-                              .left = 120,
-                              .top = 5400,
-                              .width = 2100,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kTotqw{.name = "totqw",
-                             .left = 2280,
-                             .top = 5400,
-                             .width = 2160,
-                             .height = 600,
-                             .font = kFieldFont,
-                             .locked = true};
-constexpr ControlSpec kLabel14{.name = "Label14",
-                               .caption = "UM",
-                               .left = 4560,
-                               .top = 5400,
-                               .width = 2160,
-                               .height = 600,
-                               .font = kLabelFont};
-constexpr ControlSpec kUmw{.name = "umw",
-                           .left = 6780,
-                           .top = 5400,
-                           .width = 2100,
-                           .height = 600,
-                           .font = kFieldFont,
-                           .locked = true};
-constexpr ControlSpec kLabel7{.name = "Label7",
-                              .caption = "Quantità",
-                              .left = 120,
-                              .top = 6390,
-                              .width = 2100,
-                              .height = 600,
-                              .font = kLabelFont};
-constexpr ControlSpec kQuanw{.name = "quanw",
-                             .left = 2280,
-                             .top = 6240,
-                             .width = 2880,
-                             .height = 900,
-                             .font = kCodeFont,
-                             .keyboard = Keyboard::Numeric};
-constexpr ControlSpec kCommand2{.name = "Command2",
-                                .left = 5400,
-                                .top = 6240,
-                                .width = 1620,
-                                .height = 900,
-                                .picture = Picture::Plus};
-constexpr ControlSpec kCommand3{.name = "Command3",
-                                .left = 7260,
-                                .top = 6240,
-                                .width = 1620,
-                                .height = 900,
-                                .cancel = true,
-                                .picture = Picture::Minus};
-constexpr ControlSpec kLabel13{.name = "Label13",
-                               .caption = "Articolo già caricato",
-                               .left = 120,
-                               .top = 7260,
-                               .width = 8760,
-                               .height = 480,
-                               .fore = kRed,
-                               .font = kLabelFont,
-                               .visible = false,
-                               .align = Align::Center};
-constexpr ControlSpec kCommand5{.name = "Command5",
-                                .caption = "Conferma",
-                                .left = 120,
-                                .top = 7860,
-                                .width = 8760,
-                                .height = 1320,
-                                .font = kButtonFont};
-constexpr ControlSpec kCommand13{.name = "Command13",
-                                 .caption = "Annulla",
-                                 .left = 120,
-                                 .top = 9360,
-                                 .width = 2820,
-                                 .height = 1320,
-                                 .font = kButtonFont};
-constexpr ControlSpec kCommand12{.name = "Command12",
-                                 .caption = "Elimina",
-                                 .left = 3090,
-                                 .top = 9360,
-                                 .width = 2820,
-                                 .height = 1320,
-                                 .font = kButtonFont};
-constexpr ControlSpec kCommand1{.name = "Command1",
-                                .caption = "Uscita",
-                                .left = 6060,
-                                .top = 9360,
-                                .width = 2820,
-                                .height = 1320,
-                                .font = kButtonFont};
-constexpr ControlSpec kFrame1{
-    .name = "Frame1", .left = 0, .top = 2520, .width = 9000, .height = 5280, .visible = false};
-constexpr ControlSpec kFlex1{
-    .name = "flex1", .left = 120, .top = 240, .width = 8760, .height = 4920, .container = "Frame1"};
+// clang-format off
+constexpr ControlSpec kLabel1   {.name = "Label1",    .caption = "Codice Ean/Quib",       .left =  120, .top =  180, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kEanw     {.name = "eanw",      .caption = "",                      .left = 2280, .top =  120, .width = 6600, .height =  720, .font = kCodeFont, .keyboard = Keyboard::Scan};
+constexpr ControlSpec kLabel6   {.name = "Label6",    .caption = "Codice Quib",           .left =  120, .top =  960, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kCodcasaw {.name = "codcasaw",  .caption = "",                      .left = 2280, .top =  960, .width = 2160, .height =  600, .fore = kRed, .font = kFieldFont, .keyboard = Keyboard::Numeric};
+constexpr ControlSpec kDescrw   {.name = "descrw",    .caption = "",                      .left =  120, .top = 1680, .width = 8760, .height =  720, .font = kFieldFont, .max_length = 35, .tooltip = "Clicca qui per ricercare Articolo", .keyboard = Keyboard::Text};
+constexpr ControlSpec kLabel3   {.name = "Label3",    .caption = "Imb.",                  .left =  120, .top = 2520, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kImballow {.name = "imballow",  .caption = "",                      .left = 2280, .top = 2520, .width = 2160, .height =  600, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel11  {.name = "Label11",   .caption = "Colli Ult.Ord.",        .left = 4560, .top = 2520, .width = 2160, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kCimpw    {.name = "cimpw",     .caption = "",                      .left = 6780, .top = 2520, .width = 2100, .height =  600, .fore = kRed, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel5   {.name = "Label5",    .caption = "Data ult.ordine",       .left =  120, .top = 3240, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kDtorprw  {.name = "dtorprw",   .caption = "",                      .left = 2280, .top = 3240, .width = 2160, .height =  600, .fore = kRed, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel4   {.name = "Label4",    .caption = "Ora Trasmissione",      .left = 4560, .top = 3240, .width = 2160, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kOraw     {.name = "oraw",      .caption = "",                      .left = 6780, .top = 3240, .width = 2100, .height =  600, .fore = kRed, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel8   {.name = "Label8",    .caption = "Costo + Iva",           .left =  120, .top = 3960, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kCostow   {.name = "costow",    .caption = "",                      .left = 2280, .top = 3960, .width = 2160, .height =  600, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel9   {.name = "Label9",    .caption = "Prezzo Ven.",           .left = 4560, .top = 3960, .width = 2160, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kPrezzow  {.name = "Prezzow",   .caption = "",                      .left = 6780, .top = 3960, .width = 2100, .height =  600, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel10  {.name = "Label10",   .caption = "Margine",               .left =  120, .top = 4680, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kMargw    {.name = "margw",     .caption = "",                      .left = 2280, .top = 4680, .width = 2160, .height =  600, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel12  {.name = "Label12",   .caption = "Offerta",               .left = 4560, .top = 4680, .width = 2160, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kOffew    {.name = "offew",     .caption = "",                      .left = 6780, .top = 4680, .width = 2100, .height =  600, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel2   {.name = "Label2",    .caption = "Totale Quantità",       .left =  120, .top = 5400, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kTotqw    {.name = "totqw",     .caption = "",                      .left = 2280, .top = 5400, .width = 2160, .height =  600, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel14  {.name = "Label14",   .caption = "UM",                    .left = 4560, .top = 5400, .width = 2160, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kUmw      {.name = "umw",       .caption = "",                      .left = 6780, .top = 5400, .width = 2100, .height =  600, .font = kFieldFont, .locked = true};
+constexpr ControlSpec kLabel7   {.name = "Label7",    .caption = "Quantità",              .left =  120, .top = 6390, .width = 2100, .height =  600, .font = kLabelFont};
+constexpr ControlSpec kQuanw    {.name = "quanw",     .caption = "",                      .left = 2280, .top = 6240, .width = 2880, .height =  900, .font = kCodeFont, .keyboard = Keyboard::Numeric};
+constexpr ControlSpec kCommand2 {.name = "Command2",  .caption = "",                      .left = 5400, .top = 6240, .width = 1620, .height =  900, .picture = Picture::Plus};
+constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "",                      .left = 7260, .top = 6240, .width = 1620, .height =  900, .cancel = true, .picture = Picture::Minus};
+constexpr ControlSpec kLabel13  {.name = "Label13",   .caption = "Articolo già caricato", .left =  120, .top = 7260, .width = 8760, .height =  480, .fore = kRed, .font = kLabelFont, .visible = false, .align = Align::Center};
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Conferma",              .left =  120, .top = 7860, .width = 8760, .height = 1320, .font = kButtonFont};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Annulla",               .left =  120, .top = 9360, .width = 2820, .height = 1320, .font = kButtonFont};
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Elimina",               .left = 3090, .top = 9360, .width = 2820, .height = 1320, .font = kButtonFont};
+constexpr ControlSpec kCommand1 {.name = "Command1",  .caption = "Uscita",                .left = 6060, .top = 9360, .width = 2820, .height = 1320, .font = kButtonFont};
+constexpr ControlSpec kFrame1   {.name = "Frame1",    .caption = "",                      .left =    0, .top = 2520, .width = 9000, .height = 5280, .visible = false};
+constexpr ControlSpec kFlex1    {.name = "flex1",     .caption = "",                      .left =  120, .top =  240, .width = 8760, .height = 4920, .container = "Frame1"};
+// clang-format on
 
 constexpr int kEnter = 13;
 constexpr int kDown = 40;

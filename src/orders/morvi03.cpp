@@ -12,57 +12,20 @@ constexpr Font kBigFont{"Arial", 14, true};
 constexpr Font kGridFont{"Arial", 12, true};
 
 // --- Layout ---------------------------------------------------------------
+// clang-format off
 constexpr lookup::ListLayout kLayout{
     .form = {.name = "morvi03", .caption = "Consultazione Ordine"},
-    .eanw = {.name = "eanw", .left = 0, .top = 720, .width = 2775, .height = 720, .font = kBigFont},
-    .ricw = {.name = "ricw",
-             .left = 2760,
-             .top = 720,
-             .width = 4935,
-             .height = 720,
-             .font = kBigFont,
-             .keyboard = Keyboard::Text},
-    .totqw = {.name = "totqw",
-              .left = 7680,
-              .top = 720,
-              .width = 975,
-              .height = 720,
-              .font = kBigFont,
-              .align = Align::Center,
-              .keyboard = Keyboard::Numeric},
-    .ord =
-        {.name = "ord", .left = 0, .top = 1440, .width = 8655, .height = 5295, .font = kGridFont},
-    .Command5 = {.name = "Command5",
-                 .left = 0,
-                 .top = 6840,
-                 .width = 4455,
-                 .height = 1575,
-                 .back = 0x00FF8080,
-                 .tooltip = "Vedo articolo",
-                 .picture = Picture::View},
-    .Command1 = {.name = "Command1",
-                 .left = 4560,
-                 .top = 6840,
-                 .width = 4095,
-                 .height = 1575,
-                 .back = 0x008080FF,
-                 .tooltip = "Uscita programma",
-                 .picture = Picture::Exit},
+    .eanw =     {.name = "eanw",     .caption = "", .left =    0, .top =  720, .width = 2775, .height =  720, .font = kBigFont},
+    .ricw =     {.name = "ricw",     .caption = "", .left = 2760, .top =  720, .width = 4935, .height =  720, .font = kBigFont, .keyboard = Keyboard::Text},
+    .totqw =    {.name = "totqw",    .caption = "", .left = 7680, .top =  720, .width =  975, .height =  720, .font = kBigFont, .align = Align::Center, .keyboard = Keyboard::Numeric},
+    .ord =      {.name = "ord",      .caption = "", .left =    0, .top = 1440, .width = 8655, .height = 5295, .font = kGridFont},
+    .Command5 = {.name = "Command5", .caption = "", .left =    0, .top = 6840, .width = 4455, .height = 1575, .back = 0x00FF8080, .tooltip = "Vedo articolo", .picture = Picture::View},
+    .Command1 = {.name = "Command1", .caption = "", .left = 4560, .top = 6840, .width = 4095, .height = 1575, .back = 0x008080FF, .tooltip = "Uscita programma", .picture = Picture::Exit},
 };
-constexpr ControlSpec kLabel1{.name = "Label1",
-                              .caption = "Codice Ean",
-                              .left = 0,
-                              .top = 360,
-                              .width = 2415,
-                              .height = 375,
-                              .font = kBigFont};
-constexpr ControlSpec kLabel2{.name = "Label2",
-                              .caption = "Descrizione",
-                              .left = 2760,
-                              .top = 360,
-                              .width = 2415,
-                              .height = 375,
-                              .font = kBigFont};
+
+constexpr ControlSpec kLabel1{.name = "Label1", .caption = "Codice Ean",  .left =    0, .top = 360, .width = 2415, .height = 375, .font = kBigFont};
+constexpr ControlSpec kLabel2{.name = "Label2", .caption = "Descrizione", .left = 2760, .top = 360, .width = 2415, .height = 375, .font = kBigFont};
+// clang-format on
 
 // --- The list -------------------------------------------------------------
 // The description keeps its alias so that the header reads "Descrizione":
