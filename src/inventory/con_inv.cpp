@@ -1,6 +1,8 @@
 // Document confirmation "con_inv".
 #include "inventory/con_inv.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -48,14 +50,50 @@ CountedLine ReadCountedLine(const db::Recordset& inventario) {
   return line;
 }
 
+// The value of an aggregate query, 0 when it is Null.
+int32_t SingleNumber(db::Database& lavoro, std::string_view sql,
+                     std::initializer_list<Value> params) {
+  auto statement = lavoro.connection().prepare(sql);
+  int index = 0;
+  for (const Value& param : params) statement->bind(++index, param);
+  const int32_t number = statement->step() ? LongOf(statement->column(0)) : 0;
+  statement->reset();
+  return number;
+}
+
+bool DocumentExists(db::Database& lavoro, const SessionContext& s, int32_t numero) {
+  db::QueryRecordset headers(lavoro,
+                             "SELECT numero FROM invte WHERE anno = ? AND numero = ? AND "
+                             "tipodoc = ?",
+                             {Value(s.anno), Value(numero), Value(s.tipdoc.str())});
+  return !headers.eof();
+}
+
+// One above every number of the type and year, written or handed out.
+int32_t NextFreeNumber(db::Database& lavoro, const SessionContext& s) {
+  const int32_t highest_written =
+      SingleNumber(lavoro, "SELECT max(numero) FROM invte WHERE anno = ? AND tipodoc = ?",
+                   {Value(s.anno), Value(s.tipdoc.str())});
+  const int32_t highest_given = SingleNumber(
+      lavoro, "SELECT max(ultnum) FROM numeri WHERE codutente = ? AND tipo = ? AND anno = ?",
+      {Value(s.codutente), Value(s.numeratore.str()), Value(s.anno)});
+  return std::max(highest_written, highest_given) + 1;
+}
+
+int32_t HighestLine(db::Database& lavoro, const SessionContext& s, int32_t numero) {
+  return SingleNumber(lavoro,
+                      "SELECT max(bns) FROM invmo WHERE bannoc = ? AND bnumer = ? AND tipodoc = ?",
+                      {Value(s.anno), Value(numero), Value(s.tipdoc.str())});
+}
+
 void AddHeader(db::Database& lavoro, db::TableRecordset& invte, const SessionContext& s,
-               DocumentKind kind, DateTime today) {
+               int32_t numero, DocumentKind kind, DateTime today) {
   const HeaderTexts& texts = kind == DocumentKind::Inventory ? kInventoryHeader : kStockOutHeader;
   invte.addNew();
   invte.set("anno", Value(s.anno));
-  invte.set("numero", Value(s.numero));
+  invte.set("numero", Value(numero));
   invte.set("codutente", Value(s.codutente));
-  db::RecordNumberUsed(lavoro, s.codutente, s.numeratore.str(), s.anno, s.numero);
+  db::RecordNumberUsed(lavoro, s.codutente, s.numeratore.str(), s.anno, numero);
   invte.set("dataor", Value(today));
   invte.set("dsccliente", Value(texts.dsccliente));
   invte.set("cliente", Value(0));
@@ -71,12 +109,12 @@ void AddHeader(db::Database& lavoro, db::TableRecordset& invte, const SessionCon
 }
 
 // commesso and bflag1 are left Null.
-void AddLine(db::TableRecordset& invmo, const SessionContext& s, int16_t bns,
+void AddLine(db::TableRecordset& invmo, const SessionContext& s, int32_t numero, int16_t bns,
              const DocumentLine& line) {
   invmo.addNew();
   invmo.set("bns", Value(bns));
   invmo.set("bannoc", Value(s.anno));
-  invmo.set("bnumer", Value(s.numero));
+  invmo.set("bnumer", Value(numero));
   invmo.set("articoli", Value(line.articoli));
   invmo.set("quantita", Value(line.quantita));
   invmo.set("unitam", Value(line.unitam));
@@ -137,7 +175,7 @@ DocumentLine BuildDocumentLine(const CountedLine& counted, int32_t code,
 }
 
 DocumentOutcome con_inv(db::Database& lavoro, db::QueryRecordset& inventario,
-                        SessionContext& session, DocumentKind kind, DateTime today) {
+                        SessionContext& session, DocumentKind kind, DateTime today, NumberUse use) {
   const SessionContext& s = session;
   if (s.numero == 0 || s.anno == 0) return DocumentOutcome::BadNumber;
   inventario.moveFirst();
@@ -151,8 +189,15 @@ DocumentOutcome con_inv(db::Database& lavoro, db::QueryRecordset& inventario,
   db::TableRecordset invte = lavoro.openTable("invte");
   db::TableRecordset invmo = lavoro.openTable("invmo");
 
-  AddHeader(lavoro, invte, s, kind, today);
-  int16_t bns = s.bns;
+  // Inside the transaction no other terminal writes a header until this
+  // one is done, so the number chosen here stays this document's.
+  int32_t numero = s.numero;
+  if (use == NumberUse::TakenAtOpening && DocumentExists(lavoro, s, numero))
+    numero = NextFreeNumber(lavoro, s);
+  const int32_t highest_line = HighestLine(lavoro, s, numero);
+  if (highest_line >= kLastLineNumber) return DocumentOutcome::TooManyLines;
+  AddHeader(lavoro, invte, s, numero, kind, today);
+  int16_t bns = std::max<int16_t>(s.bns, static_cast<int16_t>(highest_line));
   std::string ean;
   int32_t codcasa = 0;
   for (; !inventario.eof(); inventario.moveNext()) {
@@ -168,9 +213,10 @@ DocumentOutcome con_inv(db::Database& lavoro, db::QueryRecordset& inventario,
     if (listi01.noMatch()) continue;
     if (bns == kLastLineNumber) return DocumentOutcome::TooManyLines;
     ++bns;
-    AddLine(invmo, s, bns, BuildDocumentLine(counted, codcasa, ReadPriceList(listi01)));
+    AddLine(invmo, s, numero, bns, BuildDocumentLine(counted, codcasa, ReadPriceList(listi01)));
   }
   transaction.commit();
+  session.numero = numero;
   session.bns = bns;
   session.ean = ean;
   session.codcasa = codcasa;

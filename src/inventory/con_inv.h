@@ -80,13 +80,22 @@ enum class DocumentOutcome {
   TooManyLines,  // a line number would pass 32767: nothing written
 };
 
+// Whose session.numero is at a confirmation: the number the menu took when
+// it opened, not yet confirmed into by that opening (another terminal may
+// have used it since), or the number this opening already confirmed into,
+// which its further confirmations share.
+enum class NumberUse { TakenAtOpening, ConfirmedByThisOpening };
+
 // Confirms the working lines of `inventario` (a query of SlotLines on the
 // working database `lavoro`) into document session.numero of year
-// session.anno, dated `today`. On Confirmed the session's line counter bns
-// holds the last line number given, and ean and codcasa the last line read;
-// otherwise the session is left as it was. Engine errors are thrown, after
-// the transaction has rolled back.
+// session.anno, dated `today`. A number taken at opening that another
+// opening has already confirmed into is replaced by the next free number of
+// the type and year; line numbers continue after the session's bns and
+// after the highest line the document already has. On Confirmed
+// session.numero is the number used, bns the last line number given, ean
+// and codcasa the last line read; otherwise the session is left as it was.
+// Engine errors are thrown, after the transaction has rolled back.
 DocumentOutcome con_inv(db::Database& lavoro, db::QueryRecordset& inventario,
-                        SessionContext& session, DocumentKind kind, DateTime today);
+                        SessionContext& session, DocumentKind kind, DateTime today, NumberUse use);
 
 }  // namespace gw::inventory

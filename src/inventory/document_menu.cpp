@@ -73,6 +73,7 @@ void DocumentMenu::takeNumber() {
   switch (db::TakeNextNumber(databases().open(s.pathlavoro), s, CurrentYear())) {
     case db::NumberingOutcome::Taken:
       numbered_ = true;
+      number_confirmed_ = false;
       break;
     case db::NumberingOutcome::MissingType:
       MsgBox(messages.missing_type);
@@ -106,7 +107,10 @@ bool DocumentMenu::confirmDocument() {
       inventario.DatabaseName = s.pathlavoro;
       inventario.RecordSource = SlotLines(s.oper);
       inventario.Refresh();
-      outcome = con_inv(databases().open(s.pathlavoro), inventario.Recordset(), s, kind_, Today());
+      const NumberUse use =
+          number_confirmed_ ? NumberUse::ConfirmedByThisOpening : NumberUse::TakenAtOpening;
+      outcome =
+          con_inv(databases().open(s.pathlavoro), inventario.Recordset(), s, kind_, Today(), use);
     } catch (const std::exception& error) {
       MsgBox(std::string(messages.not_confirmed) + error.what(), vbCritical);
       return false;
@@ -114,6 +118,7 @@ bool DocumentMenu::confirmDocument() {
   }
   switch (outcome) {
     case DocumentOutcome::Confirmed:
+      number_confirmed_ = true;
       return true;
     case DocumentOutcome::NoLines:
       return false;

@@ -50,6 +50,9 @@ class DocumentMenu : public ui::Screen {
  private:
   DocumentKind kind_;
   bool numbered_ = false;  // the number was taken when this menu opened
+  // A confirmation of this opening wrote a document under session.numero;
+  // the further ones share that number.
+  bool number_confirmed_ = false;
 };
 
 }  // namespace gw::inventory

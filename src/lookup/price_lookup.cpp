@@ -70,7 +70,9 @@ std::optional<std::string> MarginText(std::string_view price, std::string_view c
                                       std::string_view offer, const Value& przpub) {
   const double sale = Value(price).toDouble();
   const double paid = Value(cost).toDouble();
-  if (vb::Val(offer) != 0) return MarginPercent(sale, paid, Value(offer).toDouble());
+  // The offer field holds Italian text: "0,99" is an offer, read as 0,99.
+  const double offer_price = Value(offer).toDouble();
+  if (offer_price != 0) return MarginPercent(sale, paid, offer_price);
   if (!przpub.isNull() && !Zero(przpub)) return MarginPercent(sale, paid, przpub.toDouble());
   return std::nullopt;
 }

@@ -329,7 +329,7 @@ void morvi02::l_prezzo() {
     Prezzow.setText(price->przpub.toText());
     costow.setText(price->cosiva.toText());
     const double sale = Value(Prezzow.Text()).toDouble();
-    if (vb::Val(Prezzow.Text()) != 0)
+    if (sale != 0)
       margw.setText(lookup::MarginPercent(sale, Value(costow.Text()).toDouble(), sale));
   }
 }

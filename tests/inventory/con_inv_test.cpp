@@ -1,8 +1,9 @@
 // The document confirmation on a real working database: every header and
 // line field of an inventory and of a stock-out document, the lines left
 // out, the refusals that write nothing, all or nothing when the engine
-// fails halfway, the line-number limit and two confirmations under one
-// number.
+// fails halfway, the line-number limit, two confirmations of one menu
+// opening under one number and the numbers of menus opened on two
+// terminals at once.
 #include "inventory/con_inv.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/data_folder.h"
 #include "core/db/database.h"
@@ -92,11 +94,17 @@ class ConInvTest : public testing::Test {
 
   void sql(std::string_view statements) { file().execute(statements); }
 
-  DocumentOutcome confirm(int16_t oper, DocumentKind kind = DocumentKind::Inventory) {
-    db::Database& lavoro = pool_.open(kWorking);
+  DocumentOutcome confirm(int16_t oper, DocumentKind kind = DocumentKind::Inventory,
+                          NumberUse use = NumberUse::TakenAtOpening) {
+    return Confirm(pool_, s_, oper, kind, use);
+  }
+
+  static DocumentOutcome Confirm(db::DatabasePool& pool, SessionContext& s, int16_t oper,
+                                 DocumentKind kind, NumberUse use) {
+    db::Database& lavoro = pool.open(kWorking);
     const db::Query query = SlotLines(oper);
     db::QueryRecordset lines(lavoro, query.sql, query.params);
-    return con_inv(lavoro, lines, s_, kind, vb::MakeDate(2026, 3, 2));
+    return con_inv(lavoro, lines, s, kind, vb::MakeDate(2026, 3, 2), use);
   }
 
   // The rows of a query, columns joined by ',' and rows by " | ": texts in
@@ -183,14 +191,76 @@ TEST_F(ConInvTest, StockOutDocumentDiffersInTheHeaderTextsOnly) {
             "8,6,101,4,5,'CASSONETTO  '");
 }
 
-TEST_F(ConInvTest, ConfirmingTwiceGivesTwoDocumentsUnderOneNumber) {
+TEST_F(ConInvTest, ConfirmingTwiceFromOneOpeningGivesTwoDocumentsUnderOneNumber) {
   EXPECT_EQ(confirm(2), DocumentOutcome::Confirmed);
-  EXPECT_EQ(confirm(1), DocumentOutcome::Confirmed);
+  s_.bns = 0;  // another screen may have set the session's line counter back
+  EXPECT_EQ(confirm(1, DocumentKind::Inventory, NumberUse::ConfirmedByThisOpening),
+            DocumentOutcome::Confirmed);
 
   EXPECT_EQ(rows("SELECT numero FROM invte"), "42 | 42");
   EXPECT_EQ(rows("SELECT bns, bnumer, quantita FROM invmo WHERE eanrig = '8000000000101'"),
             "8,42,5 | 11,42,9");
   EXPECT_EQ(rows("SELECT ultnum FROM numeri WHERE tipo = 'IN'"), "42");
+  EXPECT_EQ(s_.numero, 42);
+}
+
+// Another opening of a menu that took the same number confirms into the
+// next free one; the number of the other document type is no obstacle.
+TEST_F(ConInvTest, ANumberUsedByAnotherOpeningIsReplacedByTheNextFree) {
+  sql("INSERT INTO invte (anno, numero, tipodoc) VALUES (2026, 42, 'INVENTARIO');"
+      "INSERT INTO invte (anno, numero, tipodoc) VALUES (2026, 43, 'CASSONETTO');"
+      "INSERT INTO invmo (bns, bannoc, bnumer, tipodoc) VALUES (30, 2026, 42, 'INVENTARIO');");
+  EXPECT_EQ(confirm(2), DocumentOutcome::Confirmed);
+  EXPECT_EQ(s_.numero, 43);
+  EXPECT_EQ(rows("SELECT numero FROM invte WHERE tipodoc = 'INVENTARIO'"), "42 | 43");
+  EXPECT_EQ(rows("SELECT bns, bnumer FROM invmo WHERE bnumer = 43"), "8,43 | 9,43 | 10,43");
+  EXPECT_EQ(rows("SELECT ultnum FROM numeri WHERE tipo = 'IN'"), "43");
+
+  // Confirmed again from that opening: the same document, its lines after
+  // the highest it has.
+  s_.bns = 0;
+  EXPECT_EQ(confirm(1, DocumentKind::Inventory, NumberUse::ConfirmedByThisOpening),
+            DocumentOutcome::Confirmed);
+  EXPECT_EQ(rows("SELECT bns FROM invmo WHERE bnumer = 43"), "8 | 9 | 10 | 11");
+}
+
+TEST_F(ConInvTest, TheCounterNeverGoesDown) {
+  sql("UPDATE numeri SET ultnum = 10 WHERE tipo = 'IN'");
+  for (int32_t numero : {11, 12, 11}) {
+    s_.numero = numero;
+    EXPECT_EQ(confirm(2, DocumentKind::Inventory, NumberUse::ConfirmedByThisOpening),
+              DocumentOutcome::Confirmed);
+  }
+  EXPECT_EQ(rows("SELECT ultnum FROM numeri WHERE tipo = 'IN'"), "12");
+}
+
+// Two terminals whose menus took number 42 confirm large documents at the
+// same time: two numbers, every line kept, no line number twice in a
+// document.
+TEST_F(ConInvTest, TwoTerminalsConfirmingAtOnceGetTwoNumbers) {
+  std::string many;
+  for (int i = 0; i < 200; ++i)
+    many +=
+        "INSERT INTO inventario (codcasa, eanrig, quantita, oper) VALUES (101, "
+        "'8000000000101', 1, 4);";
+  sql(many);
+  auto terminal = [this](SessionContext* s) {
+    db::DatabasePool pool(dir_.path());
+    EXPECT_EQ(Confirm(pool, *s, 4, DocumentKind::Inventory, NumberUse::TakenAtOpening),
+              DocumentOutcome::Confirmed);
+  };
+  SessionContext first = s_, second = s_;
+  first.bns = second.bns = 0;
+  std::thread one(terminal, &first), two(terminal, &second);
+  one.join();
+  two.join();
+
+  EXPECT_NE(first.numero, second.numero);
+  EXPECT_EQ(rows("SELECT numero FROM invte ORDER BY numero"), "42 | 43");
+  EXPECT_EQ(rows("SELECT bnumer, count(*), count(DISTINCT bns), min(bns), max(bns) FROM invmo "
+                 "GROUP BY bnumer ORDER BY bnumer"),
+            "42,200,200,1,200 | 43,200,200,1,200");
+  EXPECT_EQ(rows("SELECT ultnum FROM numeri WHERE tipo = 'IN'"), "43");
 }
 
 TEST_F(ConInvTest, WithoutCounterRowTheDocumentIsStillWritten) {

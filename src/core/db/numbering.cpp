@@ -45,6 +45,10 @@ bool RecordNumberUsed(Database& db, int codutente, std::string_view numeratore, 
   QueryRecordset counters(db, "SELECT * FROM numeri", {});
   counters.findFirst(CounterCriteria(codutente, numeratore, anno));
   if (counters.noMatch()) return false;
+  // An older document confirmed late must not hand its successors' numbers
+  // out again.
+  const Value last = counters.field("ultnum");
+  if (!last.isNull() && last.toDouble() >= numero) return true;
   counters.edit();
   counters.set("ultnum", Value(numero));
   counters.update();

@@ -28,8 +28,9 @@ enum class NumberingOutcome { Taken, MissingType, MissingCounter };
 // on MissingCounter numeratore is set and numero keeps its value.
 NumberingOutcome TakeNextNumber(Database& db, SessionContext& session, int year);
 
-// Sets the counter of (codutente, numeratore, anno) to `numero`. Returns
-// false, changing nothing, when the counter row does not exist.
+// Sets the counter of (codutente, numeratore, anno) to `numero`, unless it
+// already holds that number or a higher one: a counter never goes down.
+// Returns false, changing nothing, when the counter row does not exist.
 bool RecordNumberUsed(Database& db, int codutente, std::string_view numeratore, int anno,
                       int numero);
 
