@@ -153,10 +153,11 @@ int32_t ArticleNumber(std::string_view text) {
   return static_cast<int32_t>(*number);
 }
 
-// The quantity field read with the decimal comma; nullopt when it is no number.
+// The quantity field read with the decimal comma; nullopt when it is no
+// number or none the program can store.
 std::optional<double> Quantity(std::string_view text) {
   double quantity = 0;
-  if (!vb::TryCDbl(text, quantity)) return std::nullopt;
+  if (!vb::TryCDbl(text, quantity) || !vb::IsStorableQuantity(quantity)) return std::nullopt;
   return quantity;
 }
 

@@ -1,6 +1,8 @@
 // Order entry "morvi02".
 #include "orders/morvi02.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -84,6 +86,13 @@ constexpr std::string_view kUnits[] = {"CT", "BS", "PZ", "PD"};
 
 bool Blank(std::string_view text) {
   return vb::Trim(text).empty();
+}
+
+// A scanner types digits only; "1e308" is a number typed by hand.
+bool IsScannedCode(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
 }
 
 }  // namespace
@@ -399,7 +408,7 @@ void morvi02::quanw_KeyPress(int& key_ascii) {
     rifiuta();
     return;
   }
-  if (quantity == 0 || quantity >= kScannedCode) {
+  if (quantity == 0 || (quantity >= kScannedCode && IsScannedCode(quanw.Text()))) {
     // A code scanned with the cursor here: the article shown is saved with
     // one pack, then the code is looked up.
     const std::string scanned = quanw.Text();
@@ -410,7 +419,7 @@ void morvi02::quanw_KeyPress(int& key_ascii) {
     quanw.SetFocus();
     return;
   }
-  if (!codiceCorrente()) {
+  if (!codiceCorrente() || !vb::IsStorableQuantity(quantity)) {
     rifiuta();
     return;
   }
@@ -457,7 +466,8 @@ void morvi02::umw_DblClick() {
 void morvi02::carica() {
   SessionContext& s = session();
   if (quanw.Text().empty()) quanw.setText("1");
-  if (vb::Val(quanw.Text()) > kMostPacks) {
+  if (const double packs = vb::Val(quanw.Text());
+      packs > kMostPacks || !vb::IsStorableQuantity(packs)) {
     MsgBox("ATTENZIONE !!!! Quantità eccessiva ...", vbCritical);
   } else if (codiceCorrente()) {
     lookup::ArticleCodes codes(databases().open(s.pathlavoro));

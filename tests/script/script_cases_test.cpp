@@ -5,6 +5,9 @@
 //   === script         the script, as a clerk's session
 //   === transcript     what the driver must print, line for line
 //   === exit N         the driver's exit status (0 when absent)
+//   === rows FILE QUERY  after the script: the rows QUERY gives on DIR/FILE,
+//                      one line each (columns joined by ',', texts in single
+//                      quotes, Null as Null; see support/sql_rows.h)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +17,7 @@
 #include "app/screens.h"
 #include "core/db/engine.h"
 #include "script/script_driver.h"
+#include "support/sql_rows.h"
 #include "support/temp_dir.h"
 
 namespace gw {
@@ -26,6 +30,10 @@ struct Case {
   std::string script;
   std::string transcript;
   int exit = 0;
+  struct Rows {
+    std::string file, query, expected;
+  };
+  std::vector<Rows> rows;
 };
 
 Case ReadCase(const std::filesystem::path& file) {
@@ -42,11 +50,17 @@ Case ReadCase(const std::filesystem::path& file) {
       if (section == "sql") c.sql.emplace_back(argument, "");
       if (section == "remove") c.removed.push_back(argument);
       if (section == "exit") c.exit = std::stoi(argument);
+      if (section == "rows") {
+        std::string query;
+        std::getline(words >> std::ws, query);
+        c.rows.push_back({argument, query, ""});
+      }
       continue;
     }
     if (section == "sql") c.sql.back().second += line + "\n";
     if (section == "script") c.script += line + "\n";
     if (section == "transcript") c.transcript += line + "\n";
+    if (section == "rows") c.rows.back().expected += line + "\n";
   }
   return c;
 }
@@ -75,6 +89,12 @@ TEST_P(ScriptCase, PrintsItsTranscript) {
                                app::StandardScreens());
   EXPECT_EQ(transcript.str(), c.transcript);
   EXPECT_EQ(exit, c.exit);
+  for (const auto& [file, query, expected] : c.rows) {
+    std::string got;
+    auto connection = db::OpenSqlite((dir.path() / file).string(), false);
+    for (const std::string& line : test::SqlRowLines(*connection, query)) got += line + "\n";
+    EXPECT_EQ(got, expected) << file << ": " << query;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase, testing::ValuesIn(CaseFiles()),

@@ -564,6 +564,10 @@ bool TryCDbl(std::string_view text, double& out) {
   return true;
 }
 
+bool IsStorableQuantity(double quantity) {
+  return std::isfinite(quantity) && std::fabs(quantity) <= kLargestQuantity;
+}
+
 bool IsNumeric(const Value& v) {
   double ignored;
   return v.isNumber() || (v.isText() && TryCDbl(v.text(), ignored));

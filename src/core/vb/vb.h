@@ -51,6 +51,15 @@ double CDbl(const Value& v);
 // in `out`, when the text is numeric; false, leaving `out` alone, otherwise.
 bool TryCDbl(std::string_view text, double& out);
 
+// The largest quantity a clerk may type. Quantities are multiplied by
+// packings and prices into number and Currency fields; nine digits keep
+// every such product finite and within a Currency.
+inline constexpr double kLargestQuantity = 999999999;
+
+// A typed quantity the program can store: a finite number no further from
+// 0 than kLargestQuantity.
+bool IsStorableQuantity(double quantity);
+
 // Whole numbers with half-to-even rounding; RuntimeError("Overflow") outside
 // the 16-bit / 32-bit range.
 int16_t CInt(const Value& v);
