@@ -90,6 +90,28 @@ std::string Descriptions(const ui::Grid& grid) {
 
 class ListScreenTest : public OrderStoreTest {};
 
+// A NUL inside a search text never cuts it short ("PA" would list PANE
+// too): whether pasted or typed, control characters do not reach the field.
+TEST_F(ListScreenTest, ControlCharactersNeverReachTheSearch) {
+  sql("vorsa/dati.mdb", R"(
+INSERT INTO inventario (eanrig, descrizione, colli, oper) VALUES ('8001', 'PANE', 2, 3);
+INSERT INTO inventario (eanrig, descrizione, colli, oper) VALUES ('8002', 'PASTA', 1, 3);
+INSERT INTO inventario (eanrig, descrizione, colli, oper) VALUES ('8003', 'PATATE', 4, 3);
+)");
+  Session t(dir(), "", ListScreens());
+  t.terminal.session.oper = 3;
+  t.terminal.click(t.start<Plain>("menu").open);
+  auto& list = dynamic_cast<InventoryList&>(*t.terminal.front());
+  using namespace std::string_literals;
+  t.terminal.paste(list.ricw, "PA\0ST\x01\x7f\u0085A"s);
+  EXPECT_EQ(list.ricw.Text(), "PASTA");
+  EXPECT_EQ(Descriptions(list.ord), "PASTA,PATATE");
+  t.terminal.paste(list.ricw, "");
+  t.terminal.type(list.ricw, "PA\0\tSTA"s);
+  EXPECT_EQ(list.ricw.Text(), "PASTA");
+  EXPECT_EQ(Descriptions(list.ord), "PASTA,PATATE");
+}
+
 TEST_F(ListScreenTest, InventoryFamily) {
   sql("vorsa/dati.mdb", R"(
 INSERT INTO inventario (eanrig, descrizione, colli, oper) VALUES ('8001', 'PANE', 2, 3);

@@ -341,7 +341,8 @@ TEST_F(WebSessionTest, TextsThatAreNotUtf8StillMakeAState) {
   Event enter = Key(1, 13);
   enter.texts = {{"eanw", "a\xFF\"\\\x01\xE0\x80"}};
   json state = Apply(held, post(session, {enter}, held.at("version")));
-  EXPECT_EQ(Show(state, "Label1", "caption"), "Label1.caption=a\uFFFD\"\\\x01\uFFFD\uFFFD");
+  // The control character never reaches the field; the rest is kept.
+  EXPECT_EQ(Show(state, "Label1", "caption"), "Label1.caption=a\uFFFD\"\\\uFFFD\uFFFD");
 }
 
 TEST_F(WebSessionTest, IdleSessionsAreEnded) {

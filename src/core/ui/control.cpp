@@ -137,7 +137,10 @@ TextBox::TextBox(Screen& screen, const ControlSpec& spec)
       keyboard(spec.keyboard),
       text_(spec.caption) {}
 
+// A one-line field holds no control character: a NUL would cut the text
+// where it reaches the engine, a line break would split a stored field.
 void TextBox::setText(std::string text) {
+  text = vb::WithoutControlCharacters(text);
   if (MaxLength > 0 && vb::Len(text) > size_t(MaxLength)) text = vb::Left(text, MaxLength);
   if (text == text_) return;
   text_ = std::move(text);

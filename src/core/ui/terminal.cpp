@@ -263,6 +263,9 @@ void Terminal::pressCharacter(std::string_view character) {
   auto* box = dynamic_cast<TextBox*>(focused());
   if (!box || !box->usable()) return;
   int code = CodePoint(character);
+  // Keys reach a field as keys (Enter, Down, Esc); a control character
+  // inside typed text is no key a clerk pressed.
+  if (code != kBackspace && vb::IsControlCharacter(code)) return;
   int key_code = KeyCodeOf(code);
   if (box->KeyDown) box->KeyDown(key_code, 0);
   if (focused() != box) return;

@@ -564,6 +564,29 @@ bool TryCDbl(std::string_view text, double& out) {
   return true;
 }
 
+bool IsControlCharacter(int code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+std::string WithoutControlCharacters(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(s[i]);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    // C1 controls are the two bytes C2 80 to C2 9F.
+    if (byte == 0xC2 && i + 1 < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        ++i;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 bool IsStorableQuantity(double quantity) {
   return std::isfinite(quantity) && std::fabs(quantity) <= kLargestQuantity;
 }

@@ -103,6 +103,12 @@ std::string Mid(std::string_view s, size_t start, size_t count = std::string::np
 size_t Len(std::string_view s);
 std::string UCase(std::string_view s);
 
+// True for the control characters no one-line field holds: C0 (below a
+// blank), DEL and C1 (U+0080 to U+009F).
+bool IsControlCharacter(int code_point);
+// The text without its control characters (UTF-8 in and out).
+std::string WithoutControlCharacters(std::string_view s);
+
 // Replace every occurrence of `from` by `to`.
 std::string Replace(std::string_view s, std::string_view from, std::string_view to);
 

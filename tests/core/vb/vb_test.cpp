@@ -277,6 +277,21 @@ TEST(TextTest, CharactersNotBytes) {
   EXPECT_EQ(UCase("città è ÷ ok"), "CITTÀ È ÷ OK");
 }
 
+TEST(TextTest, ControlCharactersDropped) {
+  using namespace std::string_literals;
+  EXPECT_EQ(WithoutControlCharacters("PA\0STA\r\n\t\x1b\x7f"s), "PASTA");
+  // C1 controls go; the letters around them and other accents stay.
+  EXPECT_EQ(WithoutControlCharacters("caff\u00e8\u0085\u009f\u00a0\u00ff"),
+            "caff\u00e8\u00a0\u00ff");
+}
+
+TEST(NumberTest, StorableQuantities) {
+  for (double q : {0.0, -3.5, 999999999.0, -999999999.0}) EXPECT_TRUE(IsStorableQuantity(q)) << q;
+  for (double q : {1e308, -1e308, 1e9, std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_FALSE(IsStorableQuantity(q)) << q;
+}
+
 TEST(TextTest, Replace) {
   EXPECT_EQ(Replace("1,234.5", ",", "JKL"), "1JKL234.5");
   EXPECT_EQ(Replace("aaa", "a", ""), "");
