@@ -49,11 +49,6 @@ morvim::morvim(Terminal& terminal)
       Command1(*this, kCommand1),
       Label1(*this, kLabel1),
       Image1(*this, kImage1),
-      Command12(*this, kCommand12),
-      Command13(*this, kCommand13),
-      Command2(*this, kCommand2),
-      Command10(*this, kCommand10),
-      Command7(*this, kCommand7),
       selfor0(*this, kSelfor0),
       Command3(*this, kCommand3),
       Command4(*this, kCommand4),
@@ -62,6 +57,11 @@ morvim::morvim(Terminal& terminal)
       flex1(*this, kFlex1),
       Command9(*this, kCommand9),
       Command8(*this, kCommand8),
+      Command12(*this, kCommand12),
+      Command13(*this, kCommand13),
+      Command2(*this, kCommand2),
+      Command10(*this, kCommand10),
+      Command7(*this, kCommand7),
       Command5(*this, kCommand5),
       Drive1(*this, kDrive1),
       Data1(terminal.databases()),
@@ -125,6 +125,8 @@ void morvim::Command3_Click() {
     menu->Visible = true;
   selfor0.Visible = false;
   Image1.Visible = false;
+  // The next scan's Enter lands on a menu button, never on "USCITA".
+  Command12.SetFocus();
 }
 
 void morvim::Command4_Click() {

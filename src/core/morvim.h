@@ -12,15 +12,18 @@ class morvim final : public ui::Screen {
  public:
   explicit morvim(ui::Terminal& terminal);
 
+  // The tab order puts the menu after the store choice and before
+  // "USCITA", so that the focus leaving the hidden store frame never rests
+  // on the button that ends the program.
   ui::Button Command1;
   ui::Label Label1;
   ui::Image Image1;
-  ui::Button Command12, Command13, Command2, Command10, Command7;
   ui::Frame selfor0;
   ui::Button Command3, Command4, Command6;
   ui::Frame pippa;
   ui::Grid flex1;
   ui::Button Command9, Command8;
+  ui::Button Command12, Command13, Command2, Command10, Command7;
   ui::Button Command5;
   ui::DriveList Drive1;
   db::DataLink Data1, Data2;
