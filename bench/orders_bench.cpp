@@ -226,10 +226,10 @@ void BM_BareInStore(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ScanEan)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareEan)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanInStore)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareInStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanEan)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_BareEan)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_ScanInStore)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_BareInStore)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
 
 // Keeps each benchmark's time per scan for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

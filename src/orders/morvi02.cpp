@@ -135,7 +135,6 @@ morvi02::morvi02(Terminal& terminal)
       Command1(*this, kCommand1),
       Frame1(*this, kFrame1),
       flex1(*this, kFlex1),
-      articolo(terminal.databases()),
       ordine(terminal.databases()),
       Data2(terminal.databases()) {
   flex1.bind(Data2);
@@ -276,11 +275,10 @@ void morvi02::anagr() {
 
 bool morvi02::mostraArticolo() {
   SessionContext& s = session();
-  articolo.DatabaseName = s.pathdati;
-  articolo.RecordSource = {"SELECT * FROM articolo WHERE codart = ?", {Value(s.codcasa)}};
-  articolo.Refresh();
-  const db::QueryRecordset& article = articolo.Recordset();
-  if (article.eof()) {
+  db::TableRecordset article = databases().open(s.pathdati).openTable("articolo");
+  article.setIndex("primary");
+  article.seek(Value(s.codcasa));
+  if (article.noMatch()) {
     descrw.setText(std::string(kNoArticle));
     return false;
   }

@@ -48,7 +48,7 @@ class morvi02 final : public ui::Screen {
   ui::Button Command5, Command13, Command12, Command1;
   ui::Frame Frame1;
   ui::Grid flex1;
-  db::DataLink articolo, ordine, Data2;
+  db::DataLink ordine, Data2;
 
   void Form_Load() override;
 

@@ -17,9 +17,12 @@ TableRecordset Database::openTable(std::string_view table) {
 DatabasePool::DatabasePool(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
 
 Database& DatabasePool::open(std::string_view program_path) {
+  const std::string key(program_path);
+  if (auto known = by_program_path_.find(key); known != by_program_path_.end())
+    return *known->second;
   std::filesystem::path file = MapProgramPath(data_dir_, program_path);
   auto it = open_.find(file);
-  if (it != open_.end()) return *it->second;
+  if (it != open_.end()) return *(by_program_path_[key] = it->second.get());
   std::error_code ec;
   if (program_path.empty() || !std::filesystem::is_regular_file(file, ec))
     throw Error("Impossibile trovare il file '" + std::string(program_path) + "'.");
@@ -30,7 +33,9 @@ Database& DatabasePool::open(std::string_view program_path) {
     throw Error("Impossibile aprire il database '" + std::string(program_path) + "': " + e.what());
   }
   auto db = std::make_unique<Database>(std::string(program_path), std::move(connection));
-  return *open_.emplace(file, std::move(db)).first->second;
+  Database& opened = *open_.emplace(file, std::move(db)).first->second;
+  by_program_path_[key] = &opened;
+  return opened;
 }
 
 Transaction::Transaction(Database& db) : connection_(db.connection()) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/db/engine.h"
 #include "core/db/recordset.h"
@@ -26,9 +27,13 @@ class Database {
   // order rows were added. Throws Error when the table does not exist.
   TableRecordset openTable(std::string_view table);
 
+  // The recordset plan of a statement text, empty until one is kept here.
+  std::shared_ptr<const RecordsetPlan>& plan(const std::string& key) { return plans_[key]; }
+
  private:
   std::string program_path_;
   std::unique_ptr<Connection> connection_;
+  std::unordered_map<std::string, std::shared_ptr<const RecordsetPlan>> plans_;
 };
 
 // What a handler opens its databases through. Each terminal session has its
@@ -49,6 +54,9 @@ class DatabasePool {
  private:
   std::filesystem::path data_dir_;
   std::map<std::filesystem::path, std::unique_ptr<Database>> open_;
+  // The files by the program paths that named them, so that a handler
+  // opening its databases again maps no path.
+  std::unordered_map<std::string, Database*> by_program_path_;
 };
 
 // All-or-nothing writing on one database: rolls back unless committed.

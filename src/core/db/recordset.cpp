@@ -192,8 +192,9 @@ Value SeekKey(const FieldDef& field, const Value& key) {
 }  // namespace
 
 int Recordset::columnIndex(std::string_view name) const {
-  for (size_t i = 0; i < columns_.size(); ++i)
-    if (SameName(columns_[i], name)) return static_cast<int>(i);
+  const std::vector<std::string>& columns = plan_->columns;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (SameName(columns[i], name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -213,6 +214,7 @@ void Recordset::requireTable() const {
 }
 
 void Recordset::requireCurrent() const {
+  position();
   if (!has_row_) throw NoCurrentRecord();
   if (row_deleted_) throw Error("Il record è stato eliminato.");
 }
@@ -224,6 +226,8 @@ void Recordset::discardPending() {
 
 void Recordset::addNew() {
   requireTable();
+  // The row that was current stays current after the new one is saved.
+  position();
   pending_ = Pending::Add;
   changes_.clear();
 }
@@ -317,10 +321,11 @@ void Recordset::update() {
 }
 
 void Recordset::applyChanges(std::vector<Value>& values) const {
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (!column_field_[i]) continue;
+  const std::vector<const FieldDef*>& fields = plan_->fields;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i]) continue;
     for (const auto& change : changes_)
-      if (change.first == column_field_[i]) values[i] = change.second;
+      if (change.first == fields[i]) values[i] = change.second;
   }
 }
 
@@ -337,26 +342,30 @@ void Recordset::remove() {
   rowRemoved();
 }
 
-void Recordset::readColumns(const Statement& statement, int first) {
-  columns_.clear();
-  column_types_.clear();
-  column_typed_.clear();
-  column_field_.clear();
-  for (int i = first; i < statement.columnCount(); ++i) {
-    columns_.push_back(statement.columnName(i));
+void Recordset::usePlan(const std::string& key, const std::function<RecordsetPlan()>& make) {
+  std::shared_ptr<const RecordsetPlan>& kept = db_.plan(key);
+  if (!kept) kept = std::make_shared<const RecordsetPlan>(make());
+  plan_ = kept;
+  table_ = plan_->table;
+}
+
+void Recordset::ReadColumns(const Statement& statement, RecordsetPlan& plan) {
+  for (int i = plan.first; i < statement.columnCount(); ++i) {
+    plan.columns.push_back(statement.columnName(i));
     std::string declared = statement.columnDeclType(i);
-    column_typed_.push_back(!declared.empty());
-    column_types_.push_back(declared.empty() ? FieldType::Memo : TypeFromDeclared(declared));
-    column_field_.push_back(table_ ? table_->field(columns_.back()) : nullptr);
+    plan.typed.push_back(!declared.empty());
+    plan.types.push_back(declared.empty() ? FieldType::Memo : TypeFromDeclared(declared));
+    plan.fields.push_back(plan.table ? plan.table->field(plan.columns.back()) : nullptr);
   }
 }
 
 void Recordset::readValues(const Statement& statement, int first,
                            std::vector<Value>& values) const {
-  values.resize(columns_.size());
-  for (size_t i = 0; i < columns_.size(); ++i)
-    values[i] = AsColumnType(column_types_[i], column_typed_[i],
-                             statement.column(first + static_cast<int>(i)));
+  const RecordsetPlan& plan = *plan_;
+  values.resize(plan.columns.size());
+  for (size_t i = 0; i < plan.columns.size(); ++i)
+    values[i] =
+        AsColumnType(plan.types[i], plan.typed[i], statement.column(first + static_cast<int>(i)));
 }
 
 // --- Table recordsets ---------------------------------------------------
@@ -364,11 +373,23 @@ void Recordset::readValues(const Statement& statement, int first,
 TableRecordset::TableRecordset(Database& db, const TableDef& table) : Recordset(db, &table) {
   table_name_ = std::string(table.name);
   select_ = "SELECT rowid, * FROM " + Quoted(table_name_);
-  {
-    auto statement = db_.connection().prepare(select_ + " LIMIT 0");
-    readColumns(*statement, 1);
-  }
-  moveFirst();
+  usePlan(select_, [&] {
+    RecordsetPlan plan;
+    plan.sql = select_;
+    plan.first = 1;
+    plan.table = &table;
+    ReadColumns(*db_.connection().prepare(select_ + " LIMIT 0"), plan);
+    return plan;
+  });
+}
+
+// The first-row read is put off until the row is needed: a const caller
+// (eof, field) may be the first to need it, so the read goes through a
+// non-const view of this recordset, which is never itself const.
+void TableRecordset::position() const {
+  if (!first_row_pending_) return;
+  auto* self = const_cast<TableRecordset*>(this);
+  self->fetch(*self->statement(self->opening_, " ORDER BY rowid LIMIT 1"), {});
 }
 
 void TableRecordset::setIndex(std::string_view name) {
@@ -382,7 +403,7 @@ void TableRecordset::setIndex(std::string_view name) {
   key_field_ = field;
   key_column_ = column;
   key_ = Quoted(field->name);
-  key_stored_ = has_row_ ? row_[column] : Value();
+  key_stored_ = has_row_ && !first_row_pending_ ? row_[column] : Value();
   cursor_ = Cursor{};
 }
 
@@ -402,6 +423,7 @@ std::shared_ptr<Statement>& TableRecordset::statement(std::shared_ptr<Statement>
 }
 
 bool TableRecordset::fetch(Statement& statement, std::initializer_list<Value> params) {
+  first_row_pending_ = false;
   int index = 1;
   for (const Value& param : params) statement.bind(index++, param);
   has_row_ = statement.step();
@@ -422,6 +444,7 @@ void TableRecordset::seek(const Value& key) {
   if (typed.isNull()) {
     no_match_ = true;
     has_row_ = false;
+    first_row_pending_ = false;
     return;
   }
   no_match_ = !fetch(*statement(cursor_.seek, " WHERE @ = ?1 ORDER BY @, rowid LIMIT 1"), {typed});
@@ -444,6 +467,7 @@ void TableRecordset::moveLast() {
 }
 
 void TableRecordset::moveNext() {
+  position();
   if (!has_row_) throw NoCurrentRecord();
   discardPending();
   if (key_.empty()) {
@@ -543,28 +567,35 @@ std::string Trimmed(const std::string& sql) {
 QueryRecordset::QueryRecordset(Database& db, const std::string& sql,
                                const std::vector<Value>& params)
     : Recordset(db, nullptr) {
-  std::string text = Trimmed(sql);
-  std::string lower = Lower(text);
-  std::string table = SingleTable(text);
-  const TableDef* def = table.empty() ? nullptr : FindTable(table);
-  int first = 0;
-  if (def && lower.compare(0, 6, "select") == 0 && text.size() > 6 &&
-      std::isspace(static_cast<unsigned char>(text[6]))) {
-    text = "SELECT rowid AS " + std::string(kRowidColumn) + "," + text.substr(6);
-    // Rows come in the order they were added unless the query says otherwise.
-    if (!HasWord(lower, "order") && !HasWord(lower, "limit")) text += " ORDER BY rowid";
-    first = 1;
-    table_ = def;
-    table_name_ = std::string(def->name);
-  }
-  auto statement = db_.connection().prepare(text);
+  std::shared_ptr<Statement> statement;
+  usePlan(sql, [&] {
+    RecordsetPlan plan;
+    plan.sql = Trimmed(sql);
+    std::string lower = Lower(plan.sql);
+    std::string table = SingleTable(plan.sql);
+    const TableDef* def = table.empty() ? nullptr : FindTable(table);
+    if (def && lower.compare(0, 6, "select") == 0 && plan.sql.size() > 6 &&
+        std::isspace(static_cast<unsigned char>(plan.sql[6]))) {
+      plan.sql = "SELECT rowid AS " + std::string(kRowidColumn) + "," + plan.sql.substr(6);
+      // Rows come in the order they were added unless the query says otherwise.
+      if (!HasWord(lower, "order") && !HasWord(lower, "limit")) plan.sql += " ORDER BY rowid";
+      plan.first = 1;
+      plan.table = def;
+    }
+    statement = db_.connection().prepare(plan.sql);
+    ReadColumns(*statement, plan);
+    return plan;
+  });
+  if (table_) table_name_ = std::string(table_->name);
+  if (!statement) statement = db_.connection().prepare(plan_->sql);
   for (size_t i = 0; i < params.size(); ++i) statement->bind(int(i) + 1, params[i]);
-  readColumns(*statement, first);
+  const int first = plan_->first;
   while (statement->step()) {
     Row& row = rows_.emplace_back();
     row.rowid = first ? statement->column(0).integer() : 0;
     readValues(*statement, first, row.values);
   }
+  statement->reset();
   select(0);
 }
 
@@ -634,7 +665,7 @@ void QueryRecordset::findNext(const Criteria& criteria) {
 
 void QueryRecordset::rowSaved(int64_t rowid, bool added) {
   if (added) {
-    Row row{rowid, std::vector<Value>(columns_.size()), false};
+    Row row{rowid, std::vector<Value>(plan_->columns.size()), false};
     applyChanges(row.values);
     rows_.push_back(std::move(row));
   } else {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -42,6 +43,21 @@ std::optional<int> CompareValues(const Value& a, const Value& b);
 // A text longer than the field's width is cut to it, counting characters.
 Value CoerceToField(const FieldDef& field, const Value& value);
 
+// What a recordset works out from its statement text once, on each
+// database: the statement it runs, where its field columns start, the base
+// table it writes to, and its result columns with their types and fields.
+// Kept by the database, so that reopening a table or rerunning a query
+// costs only the run.
+struct RecordsetPlan {
+  std::string sql;
+  int first = 0;                     // the first field column (after the row identity)
+  const TableDef* table = nullptr;   // the base table that writes go to; null when read-only
+  std::vector<std::string> columns;  // the result columns from `first` on
+  std::vector<FieldType> types;
+  std::vector<bool> typed;              // the column comes from a table field
+  std::vector<const FieldDef*> fields;  // the field of `table` a column shows, or null
+};
+
 class Recordset {
  public:
   virtual ~Recordset() = default;
@@ -49,7 +65,10 @@ class Recordset {
   Recordset& operator=(const Recordset&) = delete;
 
   // True when there is no current row: empty, or moved past the last row.
-  bool eof() const { return !has_row_; }
+  bool eof() const {
+    position();
+    return !has_row_;
+  }
   // True when the last Seek or FindFirst found nothing.
   bool noMatch() const { return no_match_; }
 
@@ -59,8 +78,8 @@ class Recordset {
   virtual void moveNext() = 0;
   virtual void moveLast() = 0;
 
-  int fieldCount() const { return static_cast<int>(columns_.size()); }
-  const std::string& fieldName(int index) const { return columns_[index]; }
+  int fieldCount() const { return static_cast<int>(plan_->columns.size()); }
+  const std::string& fieldName(int index) const { return plan_->columns[index]; }
   bool hasField(std::string_view name) const { return columnIndex(name) >= 0; }
   // REQUIRES: !eof() and the current row not deleted. Throws Error for an
   // unknown field.
@@ -82,15 +101,21 @@ class Recordset {
   Recordset(Recordset&&) = default;
 
   int columnIndex(std::string_view name) const;
+  // Reads the row a recordset opened on before anything of it is looked
+  // at; a recordset that only seeks or adds never reads it.
+  virtual void position() const {}
   // The values of the current row, one per column.
   virtual const std::vector<Value>& values() const = 0;
   // The row an update saved: the current row (edit) or a new row (add);
   // applyChanges() gives it its values after the update.
   virtual void rowSaved(int64_t rowid, bool added) = 0;
   virtual void rowRemoved() = 0;
-  // Takes the result columns of a statement, from column `first` on, with
-  // the table field each one shows.
-  void readColumns(const Statement& statement, int first);
+  // The plan of a statement text on this recordset's database: the one
+  // worked out before, or `make` run once to work it out.
+  void usePlan(const std::string& key, const std::function<RecordsetPlan()>& make);
+  // The result columns of a statement, from column `first` on, with the
+  // field of `table` each one shows.
+  static void ReadColumns(const Statement& statement, RecordsetPlan& plan);
   // Reads the current result row of `statement` into `values`, each value as
   // its column's type, reusing the vector's storage.
   void readValues(const Statement& statement, int first, std::vector<Value>& values) const;
@@ -103,10 +128,7 @@ class Recordset {
   Database& db_;
   const TableDef* table_;  // the base table that writes go to; null when read-only
   std::string table_name_;
-  std::vector<std::string> columns_;
-  std::vector<FieldType> column_types_;
-  std::vector<bool> column_typed_;             // the column comes from a table field
-  std::vector<const FieldDef*> column_field_;  // the field of `table_` a column shows, or null
+  std::shared_ptr<const RecordsetPlan> plan_;
   int64_t rowid_ = 0;
   bool has_row_ = false;
   bool row_deleted_ = false;
@@ -163,6 +185,7 @@ class TableRecordset final : public Recordset {
   void rowRemoved() override {}
   std::shared_ptr<Statement>& statement(std::shared_ptr<Statement>& slot, const char* where);
   bool fetch(Statement& statement, std::initializer_list<Value> params);
+  void position() const override;
 
   std::string select_;  // SELECT rowid, * FROM table
   std::string key_;     // the quoted key column; empty: the order rows were added
@@ -171,6 +194,10 @@ class TableRecordset final : public Recordset {
   Value key_stored_;     // the current row's key as stored, for moveNext
   Cursor cursor_;
   std::vector<Value> row_;
+  // Opened on the first row in the order rows were added, which is not
+  // read yet (an index chosen since does not change which row that is).
+  bool first_row_pending_ = true;
+  std::shared_ptr<Statement> opening_;
 };
 
 // The rows of a query, read when it runs. Updatable when the query reads one

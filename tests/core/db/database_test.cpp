@@ -114,6 +114,26 @@ TEST_F(StoreTest, MovesFollowTheIndexFromASeek) {
   EXPECT_THROW(rs.setIndex("nessuno"), Error);
 }
 
+// A table recordset stands on its first row in the order rows were added,
+// however late that row is read: after an index is chosen, or when the
+// recordset adds a row first.
+TEST_F(StoreTest, TheOpeningRowIsTheFirstAddedWhenReadLate) {
+  insert("codean", {{"eanare", "b"}, {"codare", 5}});
+  insert("codean", {{"eanare", "a"}, {"codare", 1}});
+  insert("codean", {{"eanare", "c"}, {"codare", 3}});
+  TableRecordset rs = db().openTable("codean");
+  rs.setIndex("keyean");
+  EXPECT_EQ(Row(rs, {"codare"}), "5");
+  rs.moveNext();
+  EXPECT_EQ(Row(rs, {"codare"}), "3");
+
+  TableRecordset writer = db().openTable("listi01");
+  writer.addNew();
+  writer.set("codart", Value(7));
+  writer.update();
+  EXPECT_TRUE(writer.eof());  // no row was current when the row was added
+}
+
 TEST_F(StoreTest, TwoTableRecordsetsKeepTheirOwnPlace) {
   for (int i = 1; i <= 4; ++i) insert("listi01", {{"codart", i * 10}});
   TableRecordset a = db().openTable("listi01");
