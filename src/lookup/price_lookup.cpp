@@ -70,7 +70,8 @@ std::optional<std::string> MarginText(std::string_view price, std::string_view c
                                       std::string_view offer, const Value& przpub) {
   const double sale = Value(price).toDouble();
   const double paid = Value(cost).toDouble();
-  if (vb::Val(offer) != 0) return MarginPercent(sale, paid, Value(offer).toDouble());
+  const double offered = Value(offer).toDouble();
+  if (offered != 0) return MarginPercent(sale, paid, offered);
   if (!przpub.isNull() && !Zero(przpub)) return MarginPercent(sale, paid, przpub.toDouble());
   return std::nullopt;
 }

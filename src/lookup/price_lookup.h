@@ -61,9 +61,8 @@ PriceTexts ShowListPrice(const ListPrice& price, std::optional<DateTime> offer_d
 std::string MarginPercent(double price, double cost, double base);
 
 // The margin from the texts of a screen's price, cost and offer fields (read
-// back as Italian numbers): over the offer when its value (read with Val) is
-// not 0, else over the list price `przpub` when that is not 0; nullopt when
-// neither.
+// back as Italian numbers): over the offer when its value is not 0, else
+// over the list price `przpub` when that is not 0; nullopt when neither.
 std::optional<std::string> MarginText(std::string_view price, std::string_view cost,
                                       std::string_view offer, const Value& przpub);
 

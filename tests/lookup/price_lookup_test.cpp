@@ -80,8 +80,8 @@ TEST(MarginTest, DividesByTheOfferOrTheListPrice) {
       {"3,49", "2,32", "2,99", Value(3.49), "39,13"},  // over the offer
       {"0,99", "0,61", "0", Value(0.99), "38,38"},     // over the list price
       {"0,99", "0,61", "", Value(0.99), "38,38"},
-      // The offer's value is read up to its decimal comma: 0,50 counts as 0.
-      {"0,99", "0,61", "0,50", Value(0.99), "38,38"},
+      // The offer's value is read with its decimal comma: 0,50 is an offer.
+      {"0,99", "0,61", "0,50", Value(0.99), "76,00"},
       {"1.234,50", "1.000,00", "0", Value(1234.5), "19,00"},
       {"1,00", "0,50", "0", Value(0), "-"},
       {"1,00", "0,50", "0", Value(), "-"},
