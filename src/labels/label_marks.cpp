@@ -2,7 +2,8 @@
 #include "labels/label_marks.h"
 
 #include <algorithm>
-#include <string>
+#include <memory>
+#include <string_view>
 
 #include "core/db/recordset.h"
 #include "core/vb/vb.h"
@@ -10,10 +11,13 @@
 namespace gw::labels {
 namespace {
 
-std::optional<double> Single(db::Database& db, const std::string& sql) {
-  db::QueryRecordset rows(db, sql, {});
-  if (rows.eof() || rows.field(0).isNull()) return std::nullopt;
-  return rows.field(0).toDouble();
+// The one value of an aggregate query; nullopt when it is Null.
+std::optional<double> Single(db::Database& db, std::string_view sql) {
+  const std::shared_ptr<db::Statement> statement = db.connection().prepare(sql);
+  if (!statement->step()) return std::nullopt;
+  const Value value = statement->column(0);
+  if (value.isNull()) return std::nullopt;
+  return value.toDouble();
 }
 
 }  // namespace

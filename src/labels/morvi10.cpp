@@ -41,7 +41,7 @@ db::Query Selection(const SessionContext&) {
 
 // The searches and the sort read the selection as their table: its code
 // column "Ean" and its description column "descrizione", as the grid's
-// header names them.
+// header names them. The code search lists the codes in their order.
 constexpr lookup::ListParams kParams{
     .database = &SessionContext::pathlavoro,
     .load_query = Selection,
@@ -52,10 +52,10 @@ constexpr lookup::ListParams kParams{
     .order_held = lookup::OrderHeld::InLinkCaption,
     .typing_query =
         "SELECT * FROM (SELECT [eanare] as Ean,[Desart] as Descrizione ,[neti] as Qta "
-        "FROM codean  Where flagean = 'S' ) where Ean > ? ",
+        "FROM codean  Where flagean = 'S' ) where Ean > ? ORDER BY Ean",
     .down_query =
         "SELECT * FROM (SELECT [eanare] as Ean,[Desart] as Descrizione ,[neti] as Qta "
-        "FROM codean  Where flagean = 'S' ) where Ean > ? ",
+        "FROM codean  Where flagean = 'S' ) where Ean > ? ORDER BY Ean",
     .down_arrow = lookup::DownArrow::Layout,
 };
 

@@ -2,6 +2,7 @@
 #include "labels/price_change.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/db/datalink.h"
@@ -12,9 +13,11 @@ namespace gw::labels {
 
 // The numbers are compared as numbers: as text "9" would sort after "10".
 int32_t HighestPriceChange(db::Database& work) {
-  db::QueryRecordset rows(work, "SELECT max(val(nseq)) FROM codean WHERE isnumeric(nseq)", {});
-  if (rows.eof() || rows.field(0).isNull()) return 0;
-  return vb::CLng(rows.field(0));
+  const std::shared_ptr<db::Statement> highest =
+      work.connection().prepare("SELECT max(val(nseq)) FROM codean WHERE isnumeric(nseq)");
+  if (!highest->step()) return 0;
+  const Value number = highest->column(0);
+  return number.isNull() ? 0 : vb::CLng(number);
 }
 
 void ChangePrice(db::Database& work, const PriceChange& change, int32_t& nseq) {
