@@ -146,7 +146,8 @@ bool morvi08::cercaCodice() {
   s.ean = "";
   s.codcasa = 0;
   trovato_ = false;
-  for (TextBox* field : {&descrw, &codcasaw, &costow, &Prezzow, &offew, &margw}) field->setText("");
+  codcasaw.setText("");
+  svuotaArticolo();
   const std::optional<std::string> code = ThirteenDigits(eanw.Text());
   if (!code) {
     descrw.setText(std::string(kNoArticle));
@@ -176,6 +177,7 @@ void morvi08::codcasaw_KeyPress(int& key_ascii) {
   s.ean = "";
   s.codcasa = TypedArticle(codcasaw.Text());
   trovato_ = false;
+  svuotaArticolo();
   if (s.codcasa == 0) {
     descrw.setText(std::string(kNoArticle));
   } else {
@@ -317,6 +319,10 @@ void morvi08::carica() {
 
 void morvi08::caltot() {
   totqw.setText(vb::NumberText(RequestedLabels(databases().open(session().pathlavoro))));
+}
+
+void morvi08::svuotaArticolo() {
+  for (TextBox* field : {&descrw, &costow, &Prezzow, &offew, &margw}) field->setText("");
 }
 
 // "Elimina" and "Annulla": the screen is cleared, no mark is touched.

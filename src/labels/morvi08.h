@@ -71,6 +71,8 @@ class morvi08 final : public ui::Screen {
   void rifiutaQuantita();
   // A code typed since the last lookup is looked up before it is marked.
   bool codiceCorrente();
+  // The fields that show an article, emptied before a new lookup.
+  void svuotaArticolo();
   void svuota();
 
   bool trovato_ = false;  // the last lookup showed an article
