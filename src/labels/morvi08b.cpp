@@ -363,7 +363,8 @@ void morvi08b::carica() {
   db::Database& work = databases().open(s.pathlavoro);
   std::optional<int32_t> codare;
   if (!refusal && code) codare = lookup::ArticleCodes(work).articleOf(*code);
-  if (!refusal && !codare) refusal = kNoPriceList;
+  // A code of no article (0) would reprice every code without one.
+  if (!refusal && codare.value_or(0) == 0) refusal = kNoPriceList;
 
   bool saved = false;
   if (refusal) {
