@@ -2,6 +2,7 @@
 
 #include "core/morvim.h"
 #include "inventory/inventory_screens.h"
+#include "labels/label_screens.h"
 #include "orders/order_screens.h"
 
 namespace gw::app {
@@ -17,6 +18,7 @@ ui::ScreenRegistry Build() {
   Add<morvim>(registry, "morvim");
   orders::RegisterOrderScreens(registry);
   inventory::RegisterInventoryScreens(registry);
+  labels::RegisterLabelScreens(registry);
   return registry;
 }
 

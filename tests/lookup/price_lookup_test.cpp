@@ -82,6 +82,8 @@ TEST(MarginTest, DividesByTheOfferOrTheListPrice) {
       {"0,99", "0,61", "", Value(0.99), "38,38"},
       // An offer below one euro counts: its comma is the decimal separator.
       {"1,29", "0,62", "0,99", Value(1.29), "67,68"},
+      // The offer's value is read with its decimal comma: 0,50 is an offer.
+      {"0,99", "0,61", "0,50", Value(0.99), "76,00"},
       {"1.234,50", "1.000,00", "0", Value(1234.5), "19,00"},
       {"1,00", "0,50", "0", Value(0), "-"},
       {"1,00", "0,50", "0", Value(), "-"},
