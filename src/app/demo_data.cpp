@@ -1165,16 +1165,30 @@ void WriteStoreTables(db::Connection& c, const char* storeName, const char* invo
 struct SupplierOrder {
   const char* group;  // the department
   int lines;
-  int received;  // lines already received ("C")
-  int removed;   // lines removed from the order ("E"), after the received ones
-  int daysBack;  // order date
+  int received;             // lines already received ("C")
+  int removed;              // lines removed from the order ("E"), after the received ones
+  int daysBack;             // order date
+  const char* state = " ";  // fl1ts: " " open, "A" marked, "E" closed
+  int lastYear = 0;         // the number of an order of last year (December)
 };
 
+// The supplier of the pasta has an open order, a closed one and one of last
+// year, which the list shows but does not open.
+// clang-format off
 const std::vector<SupplierOrder> kSupplierOrders = {
-    {"PASTA", 8, 3, 0, 6},
-    {"ACQUA E BIBITE", 5, 0, 0, 3},
-    {"DETERSIVI", 6, 0, 1, 1},
+    {"PASTA",          8, 3, 0,  6},
+    {"ACQUA E BIBITE", 5, 0, 0,  3},
+    {"DETERSIVI",      6, 0, 1,  1, "A"},
+    {"PASTA",          4, 4, 0, 40, "E"},
+    {"PASTA",          3, 3, 0,  0, " ", 57},
 };
+// clang-format on
+
+int OrdersThisYear() {
+  int count = 0;
+  for (const SupplierOrder& order : kSupplierOrders) count += order.lastYear == 0;
+  return count;
+}
 
 int SupplierOf(const std::vector<Article>& articles, std::string_view group) {
   for (const Article& a : articles)
@@ -1193,13 +1207,15 @@ void WriteSupplierOrders(db::Connection& c, const std::vector<Article>& articles
       {"codutente", "bannoc", "bnumer",   "bns",    "bdator", "articoli", "unitam",      "imballo",
        "costob",    "costof", "quantita", "colli",  "quanci", "collic",   "descrizione", "iva",
        "desgru",    "eanrig", "tipmov",   "totrig", "bflag1", "lotto"});
-  int number = 0;
+  int thisYear = 0;
   for (const SupplierOrder& order : kSupplierOrders) {
-    ++number;
+    const int year = order.lastYear ? today.year() - 1 : today.year();
+    const int number = order.lastYear ? order.lastYear : ++thisYear;
     int supplier = SupplierOf(articles, order.group);
-    std::string date = today.textThisYear(order.daysBack);
-    header.add({1, today.year(), number, date, kSuppliers[supplier], kFirstSupplierCode + supplier,
-                "01", " ", "O", "N", date, "ORDFOR"});
+    std::string date =
+        order.lastYear ? Digits(year, 4) + "-12-15" : today.textThisYear(order.daysBack);
+    header.add({1, year, number, date, kSuppliers[supplier], kFirstSupplierCode + supplier, "01",
+                order.state, "O", "N", date, "ORDFOR"});
     int bns = 0;
     int seen = 0;
     for (const Article& a : articles) {
@@ -1211,7 +1227,7 @@ void WriteSupplierOrders(db::Connection& c, const std::vector<Article>& articles
       bool received = bns <= order.received;
       bool removed = !received && bns <= order.received + order.removed;
       line.add({1,
-                today.year(),
+                year,
                 number,
                 bns,
                 date,
@@ -1277,7 +1293,7 @@ void FillDemo(const std::filesystem::path& dir) {
     int orders = 0;
     if (file.working) {
       WriteSupplierOrders(c, articles, today);
-      orders = static_cast<int>(kSupplierOrders.size());
+      orders = OrdersThisYear();
       if (IsEmpty(c, "casse")) {
         Inserter row(c, "casse", {"numero", "percorsoint"});
         for (const Till& till : kTills) row.add({till.number, till.programPath});

@@ -3,6 +3,8 @@
 //   gestione-wifi init   --data DIR                    create the databases (empty)
 //   gestione-wifi demo   [--data DIR] [--listen A:P]   demo store, then serve it
 //   gestione-wifi serve  [--data DIR] [--listen A:P]   serve the terminals
+//        (demo and serve: [--label-printer NAME], the CUPS destination of the
+//        shelf labels instead of the default one)
 //   gestione-wifi script --data DIR [--spool DIR2] [FILE]
 #include <fstream>
 #include <iostream>
@@ -20,8 +22,8 @@ namespace {
 
 constexpr const char* kUsage =
     "uso: gestione-wifi init --data DIR\n"
-    "     gestione-wifi demo [--data DIR] [--listen ADDR:PORT]\n"
-    "     gestione-wifi serve [--data DIR] [--listen ADDR:PORT]\n"
+    "     gestione-wifi demo [--data DIR] [--listen ADDR:PORT] [--label-printer NAME]\n"
+    "     gestione-wifi serve [--data DIR] [--listen ADDR:PORT] [--label-printer NAME]\n"
     "     gestione-wifi script --data DIR [--spool DIR2] [FILE]\n";
 
 struct Arguments {
@@ -69,6 +71,9 @@ int Serve(const Arguments& args) {
     std::cerr << "indirizzo non valido: " << args.options.at("--listen") << "\n";
     return 2;
   }
+  // The shelf labels go to this CUPS destination instead of the default.
+  if (auto it = args.options.find("--label-printer"); it != args.options.end())
+    options.label_printer = it->second;
   return gw::web::Serve(options, gw::app::StandardScreens());
 }
 

@@ -4,6 +4,7 @@
 #include "inventory/inventory_screens.h"
 #include "labels/label_screens.h"
 #include "orders/order_screens.h"
+#include "supplier/supplier_screens.h"
 
 namespace gw::app {
 namespace {
@@ -19,6 +20,7 @@ ui::ScreenRegistry Build() {
   orders::RegisterOrderScreens(registry);
   inventory::RegisterInventoryScreens(registry);
   labels::RegisterLabelScreens(registry);
+  supplier::RegisterSupplierScreens(registry);
   return registry;
 }
 

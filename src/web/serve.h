@@ -16,6 +16,9 @@ struct ServeOptions {
   int port = 8080;  // 0: any free port
   // A session the browser has not used for this long is ended.
   std::chrono::hours idle_limit{12};
+  // The CUPS destination of the shelf labels; empty: CUPS's default
+  // destination, else the first by name.
+  std::string label_printer;
 };
 
 // Serves until SIGINT or SIGTERM; prints the address to open on standard

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "web/assets.h"
+#include "web/label_printer.h"
 #include "web/screen_state.h"
 #include "web/web_session.h"
 
@@ -48,7 +49,10 @@ void Json(httplib::Response& response, int status, const std::string& body) {
 
 struct WebServer::Impl {
   Impl(const ServeOptions& options, const ui::ScreenRegistry& screens)
-      : options(options), sessions(screens, options.data_dir, options.idle_limit) {}
+      : options(options),
+        printer(options.label_printer),
+        sessions(screens, options.data_dir, options.idle_limit,
+                 [this](const std::string& job) { printer.print(job); }) {}
 
   // The request's session; an unknown or expired ID gets a fresh one.
   // Answers 503 and returns nullptr when no more sessions can be opened.
@@ -119,6 +123,7 @@ struct WebServer::Impl {
   }
 
   ServeOptions options;
+  LabelPrinter printer;
   SessionTable sessions;
   httplib::Server http;  // stopped before the sessions go
   socket_t listening = INVALID_SOCKET;

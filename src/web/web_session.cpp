@@ -64,10 +64,11 @@ bool AnswerFits(int buttons, int answer) {
 // --- WebSession -----------------------------------------------------------
 
 WebSession::WebSession(std::string id, const ScreenRegistry& screens,
-                       std::filesystem::path data_dir)
+                       std::filesystem::path data_dir, PrintSink printer)
     : id_(std::move(id)),
       screens_(screens),
       data_dir_(std::move(data_dir)),
+      printer_(std::move(printer)),
       last_use_(Clock::now()) {
   states_.push_back(TakeSnapshot(nullptr, {.session = id_}, ++last_version_));
   thread_ = std::thread([this] { run(); });
@@ -280,16 +281,22 @@ DateTime WebSession::now() {
 }
 
 void WebSession::print(const std::string& bytes) {
-  std::lock_guard lock(mutex_);
-  print_jobs_.push_back(bytes);
-  if (print_jobs_.size() > kKeptPrintJobs) print_jobs_.erase(print_jobs_.begin());
+  {
+    std::lock_guard lock(mutex_);
+    print_jobs_.push_back(bytes);
+    if (print_jobs_.size() > kKeptPrintJobs) print_jobs_.erase(print_jobs_.begin());
+  }
+  if (printer_) printer_(bytes);
 }
 
 // --- SessionTable ---------------------------------------------------------
 
 SessionTable::SessionTable(const ScreenRegistry& screens, std::filesystem::path data_dir,
-                           WebSession::Clock::duration idle_limit)
-    : screens_(screens), data_dir_(std::move(data_dir)), idle_limit_(idle_limit) {
+                           WebSession::Clock::duration idle_limit, PrintSink printer)
+    : screens_(screens),
+      data_dir_(std::move(data_dir)),
+      idle_limit_(idle_limit),
+      printer_(std::move(printer)) {
   sweeper_ = std::thread([this] { sweepEveryMinute(); });
 }
 
@@ -312,7 +319,7 @@ std::shared_ptr<WebSession> SessionTable::create() {
   std::lock_guard lock(mutex_);
   if (sessions_.size() >= kMaxSessions) return nullptr;
   std::string id = NewSessionId();
-  auto session = std::make_shared<WebSession>(id, screens_, data_dir_);
+  auto session = std::make_shared<WebSession>(id, screens_, data_dir_, printer_);
   sessions_.emplace(std::move(id), session);
   return session;
 }

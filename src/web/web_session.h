@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,10 @@ struct Event {
   std::vector<std::pair<std::string, std::string>> texts = {};
 };
 
+// Where a session's print jobs go; throws ui::PrintError when a job is
+// not taken. Empty: jobs are only kept.
+using PrintSink = std::function<void(const std::string&)>;
+
 // The answers a message box of this buttons code accepts.
 bool AnswerFits(int buttons, int answer);
 
@@ -52,7 +57,8 @@ class WebSession final : private ui::FrontEnd {
   using Clock = std::chrono::steady_clock;
 
   // Starts the session's thread, which switches the terminal on.
-  WebSession(std::string id, const ui::ScreenRegistry& screens, std::filesystem::path data_dir);
+  WebSession(std::string id, const ui::ScreenRegistry& screens, std::filesystem::path data_dir,
+             PrintSink printer = {});
   // Ends the session (see stop()) and waits for its thread.
   ~WebSession() override;
   WebSession(const WebSession&) = delete;
@@ -99,6 +105,7 @@ class WebSession final : private ui::FrontEnd {
   const std::string id_;
   const ui::ScreenRegistry& screens_;
   const std::filesystem::path data_dir_;
+  const PrintSink printer_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -134,7 +141,7 @@ class WebSession final : private ui::FrontEnd {
 class SessionTable {
  public:
   SessionTable(const ui::ScreenRegistry& screens, std::filesystem::path data_dir,
-               WebSession::Clock::duration idle_limit);
+               WebSession::Clock::duration idle_limit, PrintSink printer = {});
   // Ends every session.
   ~SessionTable();
   SessionTable(const SessionTable&) = delete;
@@ -157,6 +164,7 @@ class SessionTable {
   const ui::ScreenRegistry& screens_;
   const std::filesystem::path data_dir_;
   const WebSession::Clock::duration idle_limit_;
+  const PrintSink printer_;
   mutable std::mutex mutex_;
   std::condition_variable stop_;
   bool stopping_ = false;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,15 @@ class FrontEnd {
   // Shows a message box and returns the answer (vbOK, vbYes, vbNo).
   virtual int messageBox(const MessageBoxRequest& request) = 0;
   virtual DateTime now() = 0;
-  // A finished print job, byte for byte.
+  // A finished print job, byte for byte. Throws PrintError when the job
+  // cannot be handed to the printer.
   virtual void print(const std::string& bytes) = 0;
+};
+
+// A print job the printer did not accept; what() says why, for the clerk.
+class PrintError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Thrown by a front end to abandon the running handler (the script cannot
