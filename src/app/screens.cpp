@@ -3,6 +3,7 @@
 #include "core/morvim.h"
 #include "inventory/inventory_screens.h"
 #include "orders/order_screens.h"
+#include "receipts/receipt_screens.h"
 
 namespace gw::app {
 namespace {
@@ -17,6 +18,7 @@ ui::ScreenRegistry Build() {
   Add<morvim>(registry, "morvim");
   orders::RegisterOrderScreens(registry);
   inventory::RegisterInventoryScreens(registry);
+  receipts::RegisterReceiptScreens(registry);
   return registry;
 }
 
