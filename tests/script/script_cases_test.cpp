@@ -10,6 +10,7 @@
 //   === rows FILE SQL  after the script, the rows SQL returns from DIR/FILE,
 //                      one line each, values split by '|', Null as NULL
 //   === missing FILE   after the script, no such file in the data folder
+//   === present FILE   after the script, the file is still in the data folder
 // A database file that `init` did not create (a till's) is created empty by
 // its sql section.
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ struct Case {
   };
   std::vector<Rows> rows;
   std::vector<std::string> missing;
+  std::vector<std::string> present;
   std::string script;
   std::string transcript;
   int exit = 0;
@@ -60,6 +62,7 @@ Case ReadCase(const std::filesystem::path& file) {
       if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
       if (section == "file") c.files.emplace_back(argument + (rest.empty() ? "" : " " + rest), "");
       if (section == "missing") c.missing.push_back(argument + (rest.empty() ? "" : " " + rest));
+      if (section == "present") c.present.push_back(argument + (rest.empty() ? "" : " " + rest));
       if (section == "rows") c.rows.push_back({argument, rest, ""});
       continue;
     }
@@ -123,6 +126,8 @@ TEST_P(ScriptCase, PrintsItsTranscript) {
     EXPECT_EQ(StoredRows(dir.path() / rows.file, rows.sql), rows.expected) << rows.sql;
   for (const auto& file : c.missing)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / file)) << file;
+  for (const auto& file : c.present)
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / file)) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase, testing::ValuesIn(CaseFiles()),
