@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/db/database.h"
 #include "core/session/session_context.h"
@@ -560,6 +561,10 @@ void sco02::Command12_Click() {
   }
   svuota();
   Unload();
+  // The view comes up afresh, without the line just deleted.
+  const std::vector<Screen*> open = terminal().stack();
+  for (Screen* screen : open)
+    if (screen->name() == "sco04") terminal().unload(*screen);
   Show("sco04");
 }
 

@@ -177,17 +177,22 @@ TransferResult TransferReceipt(db::DatabasePool& databases, const TillTransfer& 
 
     std::optional<std::vector<TicketLine>> ticket;
     std::filesystem::path ticket_file;
-    if (IsScaleTicketCode(code)) {
+    // A receipt numbered 99 or 990... has a header that is no ticket.
+    const bool header_row = !codope.isNull() && vb::CDbl(codope) == kHeaderRow;
+    if (IsScaleTicketCode(code) && !header_row) {
       ticket_file = db::MapProgramPath(databases.dataDir(), TicketFilePath(vb::Left(code, 13)));
       // A second row of the same ticket finds its file gone, as it would
       // once the first had been sent.
       if (std::find(tickets.begin(), tickets.end(), ticket_file) == tickets.end())
         ticket = ReadTicketFile(ticket_file);
+      // A file without a line that can be read sends the ticket row itself
+      // and stays where it is.
+      if (ticket && ticket->empty()) ticket.reset();
     }
     if (!ticket) {
       const int64_t record = writer.add(own);
       written.push_back(record);
-      if (!header && !codope.isNull() && vb::CDbl(codope) == kHeaderRow) header = record;
+      if (!header && header_row) header = record;
     } else {
       for (const TicketLine& line : *ticket) {
         db::QueryRecordset article(work, "select * from codean WHERE codbil = ?",

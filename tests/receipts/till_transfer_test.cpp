@@ -114,6 +114,35 @@ TEST_F(TillTransferTest, SendsEveryRowMarksTheReceiptAndDeletesTheTicketFile) {
   EXPECT_EQ(send(pool).outcome, TransferOutcome::AlreadySent);
 }
 
+// Receipt 99's header is no scale ticket, and a ticket file without a line
+// that can be read sends the ticket row as it stands and stays.
+TEST_F(TillTransferTest, WhatIsNoReadableTicketGoesAsItsOwnRow) {
+  connection(kWorking)->execute(
+      "INSERT INTO scontrini (oper, eanrig, descrizione, codope, quantita, prezzo, trx) "
+      "VALUES (99, '99', 'BANCO', 13, 0, 0, 'P');"
+      "INSERT INTO scontrini (oper, eanrig, codcasa, descrizione, codope, quantita, prezzo, trx) "
+      "VALUES (99, '9900017000250', 990000, 'SCONTRINO BILANCIA', 2, 1, 2.5, 'P');");
+  const std::filesystem::path header_file = file("c:\\program files\\vorsa\\bilance\\sco1.dat");
+  const std::filesystem::path unreadable = file("c:\\program files\\vorsa\\bilance\\sco10017.dat");
+  std::ofstream(header_file) << kTicketLines;
+  std::ofstream(unreadable) << "corta\r\n";
+  db::DatabasePool pool(dir_.path());
+  EXPECT_EQ(
+      TransferReceipt(pool, {kWorking, kTill, 1, 99, vb::MakeDate(2026, 3, 2, 11, 0, 0)}).outcome,
+      TransferOutcome::Sent);
+  auto till = connection(kTill);
+  auto records = till->prepare("SELECT bns, eanrig, prezzo, totrig FROM movimentiT ORDER BY rowid");
+  std::string out;
+  while (records->step()) {
+    for (int i = 0; i < records->columnCount(); ++i) out += records->column(i).toText() + "|";
+    out += "\n";
+  }
+  records->reset();
+  EXPECT_EQ(out, "1|99|2,5|2,5|\n2|9900017000250|2,5|2,5|\n");
+  EXPECT_TRUE(std::filesystem::exists(header_file));
+  EXPECT_TRUE(std::filesystem::exists(unreadable));
+}
+
 // An engine that fails halfway through: the till's records and the marks
 // are undone together, and the ticket file stays for the next try.
 TEST_F(TillTransferTest, AnEngineFailingHalfwayLeavesBothDatabasesAndTheTicketAsTheyWere) {
