@@ -148,6 +148,7 @@ sco02::sco02(Terminal& terminal)
   eanw.KeyPress = [this](int& key) { eanw_KeyPress(key); };
   eanw.KeyDown = [this](int& key, int) { eanw_KeyDown(key); };
   eanw.Click = [this] { eanw_Click(); };
+  eanw.Change = [this] { eanw_Change(); };
   codcasaw.GotFocus = [this] { evidenzia(codcasaw); };
   codcasaw.KeyPress = [this](int& key) { codcasaw_KeyPress(key); };
   quanw.GotFocus = [this] { evidenzia(quanw); };
@@ -176,7 +177,7 @@ void sco02::Form_Load() {
   s.codlis = "01";
   s.codcasa = 0;
   s.anno = CurrentYear();
-  eanw.setText("");
+  mostraCodice("");
   operw.setText(std::to_string(s.oper));
   if (s.pathlavoro.empty()) {
     MsgBox(kNoArchive, vbInformation);
@@ -191,7 +192,7 @@ void sco02::Form_Load() {
   caltot();
   const std::string code = vb::Trim(s.ean.str());
   if (code.starts_with("2") || code.starts_with("99")) {
-    eanw.setText(s.ean.str());
+    mostraCodice(s.ean.str());
     if (IsPricedCode(code) && prezzoVariabile(code, false) == Priced::Shown)
       quantitaRegistrata();
     else
@@ -249,7 +250,7 @@ void sco02::codiceOrdinario() {
   SessionContext& s = session();
   s.ean = "";
   s.codcasa = 0;
-  eanw.setText(lookup::WithLeadingZero(eanw.Text()));
+  mostraCodice(lookup::WithLeadingZero(eanw.Text()));
   const inventory::CountedArticle found =
       inventory::ResolveCountedCode(databases().open(s.pathdati), eanw.Text());
   if (found.outcome == inventory::CountedArticle::Outcome::NotACode) {
@@ -259,7 +260,7 @@ void sco02::codiceOrdinario() {
   }
   s.ean = found.ean;
   s.codcasa = found.codcasa;
-  if (found.outcome == inventory::CountedArticle::Outcome::Internal) eanw.setText(s.ean.str());
+  if (found.outcome == inventory::CountedArticle::Outcome::Internal) mostraCodice(s.ean.str());
   anagr();
   if (descrw.Text().starts_with("????")) chiaro();
 }
@@ -269,7 +270,7 @@ void sco02::codcasaw_KeyPress(int& key_ascii) {
   SessionContext& s = session();
   s.ean = "";
   s.codcasa = ArticleNumber(codcasaw.Text());
-  eanw.setText("");
+  mostraCodice("");
   for (TextBox* field : {&descrw, &Prezzow, &costow, &imballow, &ivaw}) field->setText("");
   if (s.codcasa == 0) {
     descrw.setText(std::string(kNoArticle));
@@ -282,7 +283,7 @@ void sco02::codcasaw_KeyPress(int& key_ascii) {
 
 void sco02::anagr() {
   SessionContext& s = session();
-  if (!Blank(s.ean.str())) eanw.setText(s.ean.str());
+  if (!Blank(s.ean.str())) mostraCodice(s.ean.str());
   const std::string code = vb::Trim(s.ean.str());
   if (IsPricedCode(code)) {
     const Priced priced = prezzoVariabile(code, false);
@@ -305,7 +306,7 @@ void sco02::anagr() {
       const Value eanrig = lines.field("eanrig");
       if (eanrig.isNull() || IsPricedCode(eanrig.toText())) continue;
       s.ean = eanrig.toText();
-      eanw.setText(s.ean.str());
+      mostraCodice(s.ean.str());
       break;
     }
   }
@@ -335,7 +336,7 @@ void sco02::anagr() {
     Prezzow.setText(vb::Format(prices.field("przpub"), kPriceFormat));
     // Found by its internal code: the code field shows the article's code.
     if (vb::Left(s.ean.str(), 5) == "     ") {
-      if (std::optional<std::string> ean = codes.eanOf(s.codcasa)) eanw.setText(*ean);
+      if (std::optional<std::string> ean = codes.eanOf(s.codcasa)) mostraCodice(*ean);
     }
   }
   quantitaRegistrata();
@@ -390,11 +391,18 @@ void sco02::eanw_Click() {
 
 // --- The line -------------------------------------------------------------
 
-void sco02::codiceDigitato() {
+// A code typed or pasted by the clerk is a new one: the article shown
+// does not carry over to it.
+void sco02::eanw_Change() {
   if (eanw.Text() == letto_) return;
   session().codcasa = 0;
   codcasaw.setText("");
   for (TextBox* field : {&descrw, &Prezzow, &costow, &imballow, &ivaw}) field->setText("");
+}
+
+void sco02::mostraCodice(std::string code) {
+  letto_ = code;
+  eanw.setText(std::move(code));
 }
 
 void sco02::rifiutaQuantita() {
@@ -426,7 +434,6 @@ void sco02::quanw_KeyPress(int& key_ascii) {
     return;
   }
   SessionContext& s = session();
-  codiceDigitato();
   s.ean = inventory::CountedCode(eanw.Text());
   anagr();
   if (terminal().front() != this || !quantitaPronta()) return;
@@ -445,7 +452,6 @@ void sco02::Command5_Click() {
     MsgBox(kNoCode);
     return;
   }
-  codiceDigitato();
   s.ean = inventory::CountedCode(eanw.Text());
   anagr();
   if (terminal().front() != this || !quantitaPronta()) return;
@@ -508,7 +514,8 @@ void sco02::carica() {
     transaction.commit();
   }
   eanw.SetFocus();
-  for (TextBox* field : {&eanw, &quanw, &descrw, &codcasaw, &imballow, &qinvw, &Prezzow, &ivaw})
+  mostraCodice("");
+  for (TextBox* field : {&quanw, &descrw, &codcasaw, &imballow, &qinvw, &Prezzow, &ivaw})
     field->setText("");
   s.ean = "";
   Command5.BackColor = kConfirmBack;
@@ -538,7 +545,8 @@ void sco02::caltot() {
 }
 
 void sco02::svuota() {
-  for (TextBox* field : {&eanw, &quanw, &descrw, &codcasaw, &imballow}) field->setText("");
+  mostraCodice("");
+  for (TextBox* field : {&quanw, &descrw, &codcasaw, &imballow}) field->setText("");
 }
 
 // "Elimina": asks, removes the receipt's line of the code shown when the

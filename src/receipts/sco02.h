@@ -47,6 +47,7 @@ class sco02 final : public ui::Screen {
   void eanw_KeyPress(int& key_ascii);
   void eanw_KeyDown(int& key_code);
   void eanw_Click();
+  void eanw_Change();
   void codcasaw_KeyPress(int& key_ascii);
   void quanw_KeyPress(int& key_ascii);
   void Command5_Click();
@@ -78,9 +79,9 @@ class sco02 final : public ui::Screen {
   // The quantity keyed, made ready for the save: empty or 0 is 1; false
   // (after the quantity message) when it is no number or too large a one.
   bool quantitaPronta();
-  // A code typed since the last lookup is a new one: the article shown
-  // does not carry over to it.
-  void codiceDigitato();
+  // Shows a code in the code field as the program's own: the article
+  // stays.
+  void mostraCodice(std::string code);
   void svuota();
   db::Query righeScontrino() const;
 
