@@ -124,7 +124,7 @@ void ListScreen::ord_Click() {
     rowClick(ord.MouseRow);
     return;
   }
-  if (ord.MouseRow != 0) return;
+  if (ord.MouseRow != 0 || !params_.header_sort) return;
   if (ord.Col == 1)
     sort1();
   else if (ord.Col == 2)

@@ -59,6 +59,9 @@ struct ListParams {
   OpenEntry open_entry = OpenEntry::OverList;
   // The column `totqw` adds up at load; empty when the list has no total.
   std::string_view total_column = "Qta";
+  // A click on the header of column 2 sorts the list; a list without the
+  // sort ignores clicks on its header.
+  bool header_sort = true;
 };
 
 class ListScreen : public ui::Screen {

@@ -32,9 +32,9 @@ constexpr ControlSpec kLabel1{.name = "Label1", .caption = "Codice Ean", .left =
 // clang-format on
 
 // --- The list -------------------------------------------------------------
-// The searches and the header sort of the pattern start from the waiting
-// receipts' header rows as a table of their own, so that they list
-// receipts, never their lines.
+// The searches start from the waiting receipts' header rows as a table of
+// their own, so that they list receipts, never their lines. A click on the
+// header sorts nothing.
 db::Query WaitingReceipts(const SessionContext&) {
   return {
       "SELECT [oper] as Num,[Descrizione] as Descrizione,[Data] as Data FROM scontrini WHERE "
@@ -62,6 +62,7 @@ constexpr lookup::ListParams kParams{
         "WHERE oper > coalesce(val(?), 0)",
     .down_arrow = lookup::DownArrow::Layout,
     .total_column = "",
+    .header_sort = false,
 };
 
 }  // namespace

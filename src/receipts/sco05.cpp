@@ -51,12 +51,10 @@ db::Query AllReceipts(const SessionContext&) {
 constexpr lookup::ListParams kParams{
     .database = &SessionContext::pathlavoro,
     .load_query = AllReceipts,
-    .base_query =
-        "SELECT [oper] as Num,[Descrizione] as Descrizione,[Data] as Data FROM "
-        "(SELECT * FROM scontrini WHERE codope = 13)",
     .widths = kReceiptListWidths,
     .order_held = lookup::OrderHeld::InSession,
     .total_column = "",
+    .header_sort = false,
 };
 
 }  // namespace
