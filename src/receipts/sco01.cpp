@@ -15,23 +15,29 @@ namespace {
 
 using namespace ui;
 
-constexpr Color kActionBack = 0x0080FFFF;
-constexpr Color kExitBack = 0x00C0C0FF;
-constexpr Font kActionFont{"Arial Black", 22, true};
+// The look of the document menus.
+using inventory::kActionBack;
+using inventory::kActionFont;
+using inventory::kActionHeight;
+using inventory::kActionLeft;
+using inventory::kActionWidth;
+using inventory::kExitBack;
+
 constexpr Font kFieldFont{"Arial", 20, true};
 
 // --- Layout ---------------------------------------------------------------
-constexpr FormSpec kForm{.name = "sco01", .caption = "", .height = 10425, .back = kMenuBack};
+constexpr FormSpec kForm{
+    .name = "sco01", .caption = "", .height = inventory::kDocumentMenuHeight, .back = kMenuBack};
 
 // clang-format off
 constexpr ControlSpec kCommand1 {.name = "Command1",  .caption = "GESTIONE SCONTRINI", .left =    0, .top =    0, .width = 8895, .height =  495, .back = kMenuTitleBack, .font = kMenuTitleFont};
 constexpr ControlSpec kLabel1   {.name = "Label1",    .caption = "Scontrino",          .left =  120, .top =  720, .width = 1815, .height =  495, .font = kMenuTitleFont};
 constexpr ControlSpec kOperw    {.name = "operw",     .caption = "",                   .left = 2040, .top =  600, .width = 1575, .height =  720, .fore = kRed, .font = kFieldFont, .align = Align::Center, .keyboard = Keyboard::Numeric};
 constexpr ControlSpec kDescliw  {.name = "descliw",   .caption = "",                   .left = 3720, .top =  600, .width = 5175, .height =  720, .fore = kRed, .font = kFieldFont, .align = Align::Center, .keyboard = Keyboard::Text};
-constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Inserisco Articoli", .left =  120, .top = 1560, .width = 8775, .height = 1575, .back = kActionBack, .font = kActionFont};
-constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Vedo Scontrini",     .left =  120, .top = 3360, .width = 8775, .height = 1575, .back = kActionBack, .font = kActionFont, .cancel = true};
-constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "Elimino Scontrino",  .left =  120, .top = 5160, .width = 8775, .height = 1575, .back = kActionBack, .font = kActionFont};
-constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Uscita",             .left =  120, .top = 7800, .width = 8775, .height = 1575, .back = kExitBack,   .font = kActionFont, .picture = Picture::Exit};
+constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Inserisco Articoli", .left = kActionLeft, .top = 1560, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand13{.name = "Command13", .caption = "Vedo Scontrini",     .left = kActionLeft, .top = 3360, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont, .cancel = true};
+constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "Elimino Scontrino",  .left = kActionLeft, .top = 5160, .width = kActionWidth, .height = kActionHeight, .back = kActionBack, .font = kActionFont};
+constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Uscita",             .left = kActionLeft, .top = 7800, .width = kActionWidth, .height = kActionHeight, .back = kExitBack,   .font = kActionFont, .picture = Picture::Exit};
 // clang-format on
 
 }  // namespace
