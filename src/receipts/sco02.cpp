@@ -198,7 +198,6 @@ void sco02::Form_Load() {
     else
       anagr();
   }
-  letto_ = eanw.Text();
 }
 
 // --- Finding the article --------------------------------------------------
@@ -208,12 +207,13 @@ void sco02::eanw_KeyPress(int& key_ascii) {
   session().ean = "";
   // A new code: nothing of the article shown before carries over to it.
   codcasaw.setText("");
-  for (TextBox* field : {&descrw, &Prezzow, &costow, &imballow, &ivaw}) field->setText("");
+  svuotaArticolo();
   const std::string code = vb::Trim(eanw.Text());
   Priced priced = Priced::NoArticle;
   if (IsPricedCode(code)) priced = prezzoVariabile(code, true);
   if (priced == Priced::NoArticle) codiceOrdinario();
   if (!Blank(descrw.Text()) && !descrw.Text().starts_with("????")) fuoco(quanw);
+  // The code looked up is the program's own now.
   letto_ = eanw.Text();
 }
 
@@ -271,14 +271,13 @@ void sco02::codcasaw_KeyPress(int& key_ascii) {
   s.ean = "";
   s.codcasa = ArticleNumber(codcasaw.Text());
   mostraCodice("");
-  for (TextBox* field : {&descrw, &Prezzow, &costow, &imballow, &ivaw}) field->setText("");
+  svuotaArticolo();
   if (s.codcasa == 0) {
     descrw.setText(std::string(kNoArticle));
   } else {
     anagr();
     fuoco(quanw);
   }
-  letto_ = eanw.Text();
 }
 
 void sco02::anagr() {
@@ -376,10 +375,9 @@ void sco02::eanw_KeyDown(int& key_code) {
   s.codcasa = 0;
   if (vb::Left(s.ean.str(), 5) != "     ") {
     codcasaw.setText("");
-    for (TextBox* field : {&descrw, &Prezzow, &costow, &imballow, &ivaw}) field->setText("");
+    svuotaArticolo();
     anagr();
     fuoco(quanw);
-    letto_ = eanw.Text();
   }
 }
 
@@ -397,7 +395,7 @@ void sco02::eanw_Change() {
   if (eanw.Text() == letto_) return;
   session().codcasa = 0;
   codcasaw.setText("");
-  for (TextBox* field : {&descrw, &Prezzow, &costow, &imballow, &ivaw}) field->setText("");
+  svuotaArticolo();
 }
 
 void sco02::mostraCodice(std::string code) {
@@ -520,7 +518,6 @@ void sco02::carica() {
   s.ean = "";
   Command5.BackColor = kConfirmBack;
   caltot();
-  letto_ = eanw.Text();
 }
 
 // "Totale Q.tà" counts the lines' quantities (the header has none);
@@ -542,6 +539,10 @@ void sco02::caltot() {
   }
   totqw.setText(vb::NumberText(quantity));
   qinvw.setText(vb::Format(Value(static_cast<double>(amount)), kPriceFormat));
+}
+
+void sco02::svuotaArticolo() {
+  for (TextBox* field : {&descrw, &Prezzow, &costow, &imballow, &ivaw}) field->setText("");
 }
 
 void sco02::svuota() {
@@ -582,7 +583,6 @@ void sco02::Command13_Click() {
   svuota();
   qinvw.setText("");
   eanw.SetFocus();
-  letto_ = eanw.Text();
 }
 
 // "Uscita".

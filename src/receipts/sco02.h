@@ -82,6 +82,9 @@ class sco02 final : public ui::Screen {
   // Shows a code in the code field as the program's own: the article
   // stays.
   void mostraCodice(std::string code);
+  // The fields that show an article, emptied.
+  void svuotaArticolo();
+  // The fields emptied by "Elimina" and "Annulla".
   void svuota();
   db::Query righeScontrino() const;
 
