@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -1255,6 +1257,102 @@ void WriteSupplierOrders(db::Connection& c, const std::vector<Article>& articles
   }
 }
 
+// ---- Receipts waiting for a till ----------------------------------------
+
+// A line of a scale ticket file in its fixed columns: the scale article
+// code in 19-24, the price in cents in 25-32, the weight in grams in 33-37,
+// the sign in 54 and the amount in cents in 56-63.
+std::string ScaleTicketLine(const Article& a, int grams, long cents) {
+  return "0001" + std::string(12, '0') + "B1" + a.codes.front().scaleCode + Digits(cents, 8) +
+         Digits(grams, 5) + std::string(16, '0') + "+ " + Digits(cents, 8);
+}
+
+// A receipt: its description and, for each line, an article and its
+// quantity; a scale ticket weighs the weighed articles it names.
+struct DemoTicket {
+  int number;  // characters 4 to 7 of the ticket's code
+  std::vector<int> grams;
+};
+struct DemoReceipt {
+  const char* description;
+  std::vector<int> quantities;  // of the first articles sold by the piece, in turn
+  std::optional<DemoTicket> ticket;
+};
+
+const std::vector<DemoReceipt> kDemoReceipts = {
+    {"BANCO SALUMI", {2}, DemoTicket{1, {180, 250, 320}}},
+    {"CASSA VELOCE", {1, 3, 2}, std::nullopt},
+    {"BANCO GASTRONOMIA", {}, DemoTicket{2, {450, 200}}},
+};
+
+struct DemoTicketFile {
+  std::string programPath;
+  std::vector<std::string> lines;
+};
+
+// Writes the receipts into "scontrini" and returns the files their scale
+// tickets left.
+std::vector<DemoTicketFile> WriteReceipts(db::Connection& c, const std::vector<Article>& articles,
+                                          const Today& today) {
+  std::vector<DemoTicketFile> files;
+  if (!IsEmpty(c, "scontrini")) return files;
+  std::vector<const Article*> pieces, weighed;
+  const Article* scale = nullptr;
+  for (const Article& a : articles) {
+    if (a.code == kScaleArticle)
+      scale = &a;
+    else if (!a.codes.front().scaleCode.empty())
+      weighed.push_back(&a);
+    else if (a.unit == "PZ")
+      pieces.push_back(&a);
+  }
+  if (!scale) throw std::logic_error("manca l'articolo delle bilance");
+  Inserter row(c, "scontrini",
+               {"oper", "eanrig", "codcasa", "descrizione", "desfor", "codope", "data", "quantita",
+                "colli", "prezzo", "unitam", "imballo", "iva", "desgru", "trx"});
+  size_t nextPiece = 0, nextWeighed = 0;
+  int oper = 0;
+  for (const DemoReceipt& receipt : kDemoReceipts) {
+    ++oper;
+    const std::string description = Padded(receipt.description, 35);
+    row.add({oper, std::to_string(oper), Value(), description, description, 13, today.text(), 0,
+             Value(), 0, Value(), Value(), Value(), Value(), "P"});
+    auto line = [&](const Article& a, const std::string& code, double quantity, double price) {
+      row.add({oper, code, a.code, a.description.substr(0, 35), description, 2, today.text(),
+               quantity, quantity, price, a.unit, a.pack, a.vat, a.group.substr(0, 20), "P"});
+    };
+    for (int quantity : receipt.quantities) {
+      const Article& a = *pieces[nextPiece++ % pieces.size()];
+      line(a, a.codes.front().ean, quantity, a.price);
+    }
+    if (receipt.ticket) {
+      DemoTicketFile file;
+      file.programPath =
+          "c:\\program files\\vorsa\\bilance\\sco1" + Digits(receipt.ticket->number, 4) + ".dat";
+      long total = 0;
+      for (int grams : receipt.ticket->grams) {
+        const Article& a = *weighed[nextWeighed++ % weighed.size()];
+        const long cents = std::lround(a.price * grams / 10.0);
+        total += cents;
+        file.lines.push_back(ScaleTicketLine(a, grams, cents));
+      }
+      const std::string code = Ean13("99" + Digits(receipt.ticket->number, 5) + Digits(total, 5));
+      line(*scale, code, 1, total / 100.0);
+      files.push_back(std::move(file));
+    }
+  }
+  return files;
+}
+
+void WriteTicketFiles(const std::filesystem::path& dir, const std::vector<DemoTicketFile>& files) {
+  for (const DemoTicketFile& file : files) {
+    const std::filesystem::path path = db::MapProgramPath(dir, file.programPath);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : file.lines) out << line << "\r\n";
+  }
+}
+
 struct StoreFile {
   const char* programPath;
   const char* name;
@@ -1285,6 +1383,7 @@ void FillDemo(const std::filesystem::path& dir) {
 
   const std::vector<Article> articles = StoreBuilder().build();
   const Today today = LocalToday();
+  std::vector<DemoTicketFile> tickets;
   for (const StoreFile& file : kStoreFiles) {
     auto connection = db::OpenSqlite(db::MapProgramPath(dir, file.programPath).string(), false);
     db::Connection& c = *connection;
@@ -1298,10 +1397,12 @@ void FillDemo(const std::filesystem::path& dir) {
         Inserter row(c, "casse", {"numero", "percorsoint"});
         for (const Till& till : kTills) row.add({till.number, till.programPath});
       }
+      tickets = WriteReceipts(c, articles, today);
     }
     WriteStoreTables(c, file.name, file.invoiceCode, orders, today);
     transaction.commit();
   }
+  WriteTicketFiles(dir, tickets);
 
   auto configuration = db::OpenSqlite(db::MapProgramPath(dir, "\\tolv\\vorsa.mdb").string(), false);
   if (IsEmpty(*configuration, "società"))

@@ -5,6 +5,7 @@
 #include "labels/label_screens.h"
 #include "orders/order_screens.h"
 #include "supplier/supplier_screens.h"
+#include "receipts/receipt_screens.h"
 
 namespace gw::app {
 namespace {
@@ -21,6 +22,7 @@ ui::ScreenRegistry Build() {
   inventory::RegisterInventoryScreens(registry);
   labels::RegisterLabelScreens(registry);
   supplier::RegisterSupplierScreens(registry);
+  receipts::RegisterReceiptScreens(registry);
   return registry;
 }
 

@@ -90,10 +90,11 @@ void ListScreen::vedo() {
 // again would only redraw the grid.
 void ListScreen::caltot() {
   totqw.setText("0");
-  if (!list_->isOpen()) return;
+  if (!list_->isOpen() || params_.total_column.empty()) return;
   db::QueryRecordset& rows = list_->Recordset();
   double total = 0;
-  for (rows.moveFirst(); !rows.eof(); rows.moveNext()) total += rows.field("Qta").toDouble();
+  for (rows.moveFirst(); !rows.eof(); rows.moveNext())
+    total += rows.field(params_.total_column).toDouble();
   rows.moveFirst();
   totqw.setText(vb::NumberText(total));
 }
@@ -116,8 +117,14 @@ void ListScreen::sort2() {
   runList({s.selezione + orderBy(), {}});
 }
 
+void ListScreen::rowClick(int) {}
+
 void ListScreen::ord_Click() {
-  if (ord.MouseRow != 0) return;
+  if (ord.MouseRow > 0) {
+    rowClick(ord.MouseRow);
+    return;
+  }
+  if (ord.MouseRow != 0 || !params_.header_sort) return;
   if (ord.Col == 1)
     sort1();
   else if (ord.Col == 2)

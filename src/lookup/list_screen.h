@@ -57,6 +57,11 @@ struct ListParams {
   // The entry screen "Vedo articolo" opens; empty when there is none.
   std::string_view entry_screen = {};
   OpenEntry open_entry = OpenEntry::OverList;
+  // The column `totqw` adds up at load; empty when the list has no total.
+  std::string_view total_column = "Qta";
+  // A click on the header of column 2 sorts the list; a list without the
+  // sort ignores clicks on its header.
+  bool header_sort = true;
 };
 
 class ListScreen : public ui::Screen {
@@ -76,6 +81,9 @@ class ListScreen : public ui::Screen {
   // The screen's list link, shown by `ord`. Called once, from the
   // constructor of the screen that owns the link.
   void bindList(db::DataLink& link);
+  // A click on a data row of `ord` (row above 0): the screen's own action,
+  // none by default.
+  virtual void rowClick(int row);
 
  private:
   void vedo();

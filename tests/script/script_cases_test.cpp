@@ -2,12 +2,17 @@
 // cases/ holds sections:
 //   === sql FILE       SQL run on DIR/FILE after `init` (fixture rows)
 //   === remove FILE    a file of the data folder taken away
+//   === file FILE      a text file of the data folder, its lines as they follow
+//                      (FILE is the rest of the line: it may hold blanks)
 //   === script         the script, as a clerk's session
 //   === transcript     what the driver must print, line for line
 //   === exit N         the driver's exit status (0 when absent)
-//   === rows FILE QUERY  after the script: the rows QUERY gives on DIR/FILE,
-//                      one line each (columns joined by ',', texts in single
-//                      quotes, Null as Null; see support/sql_rows.h)
+//   === rows FILE SQL  after the script, the rows SQL returns from DIR/FILE,
+//                      one line each, values split by '|', Null as NULL
+//   === missing FILE   after the script, no such file in the data folder
+//   === present FILE   after the script, the file is still in the data folder
+// A database file that `init` did not create (a till's) is created empty by
+// its sql section.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,7 +22,6 @@
 #include "app/screens.h"
 #include "core/db/engine.h"
 #include "script/script_driver.h"
-#include "support/sql_rows.h"
 #include "support/temp_dir.h"
 
 namespace gw {
@@ -27,13 +31,16 @@ struct Case {
   std::string name;
   std::vector<std::pair<std::string, std::string>> sql;  // file, statements
   std::vector<std::string> removed;
+  std::vector<std::pair<std::string, std::string>> files;  // path, content
+  struct Rows {
+    std::string file, sql, expected;
+  };
+  std::vector<Rows> rows;
+  std::vector<std::string> missing;
+  std::vector<std::string> present;
   std::string script;
   std::string transcript;
   int exit = 0;
-  struct Rows {
-    std::string file, query, expected;
-  };
-  std::vector<Rows> rows;
 };
 
 Case ReadCase(const std::filesystem::path& file) {
@@ -50,17 +57,20 @@ Case ReadCase(const std::filesystem::path& file) {
       if (section == "sql") c.sql.emplace_back(argument, "");
       if (section == "remove") c.removed.push_back(argument);
       if (section == "exit") c.exit = std::stoi(argument);
-      if (section == "rows") {
-        std::string query;
-        std::getline(words >> std::ws, query);
-        c.rows.push_back({argument, query, ""});
-      }
+      std::string rest;
+      std::getline(words, rest);
+      if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+      if (section == "file") c.files.emplace_back(argument + (rest.empty() ? "" : " " + rest), "");
+      if (section == "missing") c.missing.push_back(argument + (rest.empty() ? "" : " " + rest));
+      if (section == "present") c.present.push_back(argument + (rest.empty() ? "" : " " + rest));
+      if (section == "rows") c.rows.push_back({argument, rest, ""});
       continue;
     }
+    if (section == "file") c.files.back().second += line + "\n";
+    if (section == "rows") c.rows.back().expected += line + "\n";
     if (section == "sql") c.sql.back().second += line + "\n";
     if (section == "script") c.script += line + "\n";
     if (section == "transcript") c.transcript += line + "\n";
-    if (section == "rows") c.rows.back().expected += line + "\n";
   }
   return c;
 }
@@ -73,15 +83,38 @@ std::vector<std::filesystem::path> CaseFiles() {
   return files;
 }
 
+// The rows a query returns, one line each, values split by '|'.
+std::string StoredRows(const std::filesystem::path& file, const std::string& sql) {
+  auto connection = db::OpenSqlite(file.string(), false);
+  auto statement = connection->prepare(sql);
+  std::string out;
+  while (statement->step()) {
+    for (int i = 0; i < statement->columnCount(); ++i) {
+      const Value value = statement->column(i);
+      if (i > 0) out += '|';
+      out += value.isNull() ? "NULL" : value.toText();
+    }
+    out += '\n';
+  }
+  statement->reset();
+  return out;
+}
+
 class ScriptCase : public testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(ScriptCase, PrintsItsTranscript) {
   Case c = ReadCase(GetParam());
   test::TempDir dir;
   app::InitDataFolder(dir.path());
-  for (const auto& [file, statements] : c.sql)
-    db::OpenSqlite((dir.path() / file).string(), false)->execute(statements);
+  for (const auto& [file, statements] : c.sql) {
+    std::filesystem::create_directories((dir.path() / file).parent_path());
+    db::OpenSqlite((dir.path() / file).string(), true)->execute(statements);
+  }
   for (const auto& file : c.removed) std::filesystem::remove(dir.path() / file);
+  for (const auto& [file, content] : c.files) {
+    std::filesystem::create_directories((dir.path() / file).parent_path());
+    std::ofstream(dir.path() / file, std::ios::binary) << content;
+  }
 
   std::istringstream script(c.script);
   std::ostringstream transcript;
@@ -89,12 +122,12 @@ TEST_P(ScriptCase, PrintsItsTranscript) {
                                app::StandardScreens());
   EXPECT_EQ(transcript.str(), c.transcript);
   EXPECT_EQ(exit, c.exit);
-  for (const auto& [file, query, expected] : c.rows) {
-    std::string got;
-    auto connection = db::OpenSqlite((dir.path() / file).string(), false);
-    for (const std::string& line : test::SqlRowLines(*connection, query)) got += line + "\n";
-    EXPECT_EQ(got, expected) << file << ": " << query;
-  }
+  for (const Case::Rows& rows : c.rows)
+    EXPECT_EQ(StoredRows(dir.path() / rows.file, rows.sql), rows.expected) << rows.sql;
+  for (const auto& file : c.missing)
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / file)) << file;
+  for (const auto& file : c.present)
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / file)) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase, testing::ValuesIn(CaseFiles()),

@@ -1,0 +1,205 @@
+// Sending a receipt to a till on real databases: all or nothing when an
+// engine fails halfway, in the working database or in the till's, and one
+// receipt sent once when two terminals send it at the same moment.
+#include "receipts/till_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/data_folder.h"
+#include "core/db/engine.h"
+#include "core/db/paths.h"
+#include "core/vb/vb.h"
+#include "support/temp_dir.h"
+
+namespace gw::receipts::test {
+namespace {
+
+constexpr const char* kWorking = "\\vorsa\\dati.mdb";
+constexpr const char* kTill = "\\casse\\cassa1.mdb";
+constexpr const char* kTicket = "c:\\program files\\vorsa\\bilance\\sco12345.dat";
+
+// Receipt 6: its header, a scale ticket whose file has two lines, a line.
+constexpr std::string_view kReceipt = R"(
+INSERT INTO codean (eanare, codare, desart, codbil) VALUES ('2000303000003', 303, 'PROSCIUTTO COTTO', '000303');
+INSERT INTO scontrini (oper, eanrig, descrizione, codope, data, quantita, prezzo, trx) VALUES (6, '6', 'BANCO SALUMI', 13, '2026-03-02', 0, 0, 'P');
+INSERT INTO scontrini (oper, eanrig, codcasa, descrizione, codope, data, quantita, colli, prezzo, trx) VALUES (6, '9912345001990', 990000, 'SCONTRINO BILANCIA', 2, '2026-03-02', 1, 1, 19.9, 'P');
+INSERT INTO scontrini (oper, eanrig, codcasa, descrizione, codope, data, quantita, colli, prezzo, trx) VALUES (6, '8001111111111', 101, 'RISO ARBORIO 1KG', 2, '2026-03-02', 2, 2, 2.5, 'P');
+)";
+
+constexpr std::string_view kTicketLines =
+    "0101260302091500B100030300001250001000000000000000000+ 00001250\r\n"
+    "0101260302091500B100040400000380000000000000000000000+ 00000420\r\n";
+
+// A data folder with receipt 6 waiting, an empty till database and the
+// ticket's file.
+class TillStore {
+ public:
+  TillStore() {
+    app::InitDataFolder(dir_.path());
+    connection(kWorking)->execute(std::string(kReceipt));
+    std::filesystem::create_directories(file(kTill).parent_path());
+    db::OpenSqlite(file(kTill).string(), true);
+    std::filesystem::create_directories(file(kTicket).parent_path());
+    std::ofstream(file(kTicket), std::ios::binary) << kTicketLines;
+  }
+
+  std::filesystem::path file(std::string_view program_path) const {
+    return db::MapProgramPath(dir_.path(), program_path);
+  }
+  std::unique_ptr<db::Connection> connection(std::string_view program_path) const {
+    return db::OpenSqlite(file(program_path).string(), false);
+  }
+
+  // Every row of every table of the two databases, and the ticket file's
+  // bytes.
+  std::string state() const {
+    std::string out;
+    for (const char* path : {kWorking, kTill}) {
+      if (!std::filesystem::exists(file(path))) continue;
+      auto c = connection(path);
+      auto tables = c->prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+      std::vector<std::string> names;
+      while (tables->step()) names.push_back(tables->column(0).text());
+      tables->reset();
+      for (const std::string& table : names) {
+        out += table + ":\n";
+        auto rows = c->prepare("SELECT * FROM \"" + table + "\" ORDER BY rowid");
+        while (rows->step()) {
+          for (int i = 0; i < rows->columnCount(); ++i) out += rows->column(i).toText() + "|";
+          out += "\n";
+        }
+        rows->reset();
+      }
+    }
+    std::ifstream ticket(file(kTicket), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << ticket.rdbuf();
+    return out + "ticket:" + bytes.str();
+  }
+
+  TransferResult send(db::DatabasePool& pool) const {
+    return TransferReceipt(pool, {kWorking, kTill, 1, 6, vb::MakeDate(2026, 3, 2, 11, 0, 0)});
+  }
+
+  gw::test::TempDir dir_;
+};
+
+class TillTransferTest : public testing::Test, public TillStore {};
+
+TEST_F(TillTransferTest, SendsEveryRowMarksTheReceiptAndDeletesTheTicketFile) {
+  db::DatabasePool pool(dir_.path());
+  const TransferResult result = send(pool);
+  EXPECT_EQ(result.outcome, TransferOutcome::Sent);
+  EXPECT_EQ(result.bns, 3);
+  EXPECT_FLOAT_EQ(result.total, 24.9f);
+  EXPECT_FALSE(std::filesystem::exists(file(kTicket)));
+  auto till = connection(kTill);
+  auto records = till->prepare(
+      "SELECT bns, tiporecord, prezzo, totrig, eanrig FROM movimentiT ORDER BY rowid");
+  std::string out;
+  while (records->step()) {
+    for (int i = 0; i < records->columnCount(); ++i) out += records->column(i).toText() + "|";
+    out += "\n";
+  }
+  records->reset();
+  EXPECT_EQ(out,
+            "1|13|24,9|24,9|6|\n"
+            "2|2|12,5|12,5|2000303000003|\n"
+            "2|2|4,2|4,2|9912345001990|\n"
+            "3|2|2,5|5|8001111111111|\n");
+  EXPECT_EQ(send(pool).outcome, TransferOutcome::AlreadySent);
+}
+
+// Receipt 99's header is no scale ticket, and a ticket file without a line
+// that can be read sends the ticket row as it stands and stays.
+TEST_F(TillTransferTest, WhatIsNoReadableTicketGoesAsItsOwnRow) {
+  connection(kWorking)->execute(
+      "INSERT INTO scontrini (oper, eanrig, descrizione, codope, quantita, prezzo, trx) "
+      "VALUES (99, '99', 'BANCO', 13, 0, 0, 'P');"
+      "INSERT INTO scontrini (oper, eanrig, codcasa, descrizione, codope, quantita, prezzo, trx) "
+      "VALUES (99, '9900017000250', 990000, 'SCONTRINO BILANCIA', 2, 1, 2.5, 'P');");
+  const std::filesystem::path header_file = file("c:\\program files\\vorsa\\bilance\\sco1.dat");
+  const std::filesystem::path unreadable = file("c:\\program files\\vorsa\\bilance\\sco10017.dat");
+  std::ofstream(header_file) << kTicketLines;
+  std::ofstream(unreadable) << "corta\r\n";
+  db::DatabasePool pool(dir_.path());
+  EXPECT_EQ(
+      TransferReceipt(pool, {kWorking, kTill, 1, 99, vb::MakeDate(2026, 3, 2, 11, 0, 0)}).outcome,
+      TransferOutcome::Sent);
+  auto till = connection(kTill);
+  auto records = till->prepare("SELECT bns, eanrig, prezzo, totrig FROM movimentiT ORDER BY rowid");
+  std::string out;
+  while (records->step()) {
+    for (int i = 0; i < records->columnCount(); ++i) out += records->column(i).toText() + "|";
+    out += "\n";
+  }
+  records->reset();
+  EXPECT_EQ(out, "1|99|2,5|2,5|\n2|9900017000250|2,5|2,5|\n");
+  EXPECT_TRUE(std::filesystem::exists(header_file));
+  EXPECT_TRUE(std::filesystem::exists(unreadable));
+}
+
+// An engine that fails halfway through: the till's records and the marks
+// are undone together, and the ticket file stays for the next try.
+TEST_F(TillTransferTest, AnEngineFailingHalfwayLeavesBothDatabasesAndTheTicketAsTheyWere) {
+  struct Case {
+    const char* file;
+    const char* failure;
+  } cases[] = {
+      // The till refuses the record of the last line, after the ticket's.
+      {kTill,
+       "CREATE TABLE movimentiT (codutente, tiporecord, numcassa, bannoc, bnumer, bns, bdator, "
+       "bora, prezzo, quantita, bflag1, bflag2, bflag3, operatore, descrizione, totrig, eanrig, "
+       "sconto, codrep, desrep, codofferta, desoff, tessera, progressivo, iva, valorenom, "
+       "numscoalt, nrriferimento, tipobattuta);"
+       "CREATE TRIGGER guasto BEFORE INSERT ON movimentiT WHEN NEW.bns = 3 "
+       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;"},
+      // The working database refuses the mark of the last line.
+      {kWorking,
+       "CREATE TRIGGER guasto BEFORE UPDATE ON scontrini WHEN NEW.eanrig = '8001111111111' "
+       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;"},
+  };
+  for (const Case& c : cases) {
+    TillStore fresh;
+    fresh.connection(c.file)->execute(c.failure);
+    const std::string before = fresh.state();
+    db::DatabasePool pool(fresh.dir_.path());
+    EXPECT_THROW(fresh.send(pool), db::Error) << c.file;
+    EXPECT_EQ(fresh.state(), before) << c.file;
+    EXPECT_TRUE(std::filesystem::exists(fresh.file(kTicket))) << c.file;
+  }
+}
+
+TEST_F(TillTransferTest, AMissingTillDatabaseSendsNothing) {
+  std::filesystem::remove(file(kTill));
+  const std::string before = state();
+  db::DatabasePool pool(dir_.path());
+  EXPECT_THROW(send(pool), db::Error);
+  EXPECT_EQ(state(), before);
+  EXPECT_FALSE(std::filesystem::exists(file(kTill)));
+}
+
+TEST_F(TillTransferTest, TwoTerminalsSendingOneReceiptAtOnceSendItOnce) {
+  TransferOutcome outcomes[2];
+  std::vector<std::thread> terminals;
+  for (TransferOutcome& outcome : outcomes) {
+    terminals.emplace_back([this, &outcome] {
+      db::DatabasePool pool(dir_.path());
+      outcome = send(pool).outcome;
+    });
+  }
+  for (std::thread& terminal : terminals) terminal.join();
+  EXPECT_EQ(outcomes[0] == TransferOutcome::Sent, outcomes[1] == TransferOutcome::AlreadySent);
+  auto till = connection(kTill);
+  auto count = till->prepare("SELECT count(*) FROM movimentiT");
+  ASSERT_TRUE(count->step());
+  EXPECT_EQ(count->column(0).integer(), 4);
+  count->reset();
+}
+
+}  // namespace
+}  // namespace gw::receipts::test
