@@ -1,10 +1,9 @@
-// "Confermi Nuovo Ordine" on 1,000 working lines against the bare SQLite
-// inserts of the same 1,000 order lines in one transaction. The screen's
-// run reads each line's code and article, stamps the article, writes the
-// line and deletes the working row, all in one transaction; the bare run
-// only inserts the finished rows with one prepared statement. Both run in
-// the same process on the same store file, set up again (untimed) before
-// each run; the summary at the end prints both figures and their ratio.
+// "Confermi Nuovo Ordine" on 1,000 working lines against the same reads and
+// writes done with bare prepared SQLite statements in one transaction: the
+// working lines read, each line's code and article looked up, the article
+// stamped, the line inserted and the working row deleted. Both run in the
+// same process on the same store file, set up again (untimed) before each
+// run; the summary at the end prints both figures and their ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -158,67 +157,133 @@ void BM_ConfirmNewOrder(benchmark::State& state) {
   }
 }
 
-// The same 1,000 order lines, finished, inserted with one prepared statement.
-void BM_BareInserts(benchmark::State& state) {
-  Store& store = TheStore();
-  std::vector<gw::orders::OrderLine> lines;
-  gw::orders::ArticleData article{"", 6, 1.5, 4, "PZ", "BEVANDE"};
-  for (int i = 1; i <= kLines; ++i) {
-    article.desart = "ARTICOLO " + std::to_string(i);
-    lines.push_back(
-        gw::orders::BuildOrderLine(gw::orders::ConfirmMode::NewOrder, Working(i), i, &article));
+// A prepared statement of the bare run, bound by position and run to its end.
+class Bare {
+ public:
+  Bare(sqlite3* db, const char* sql) {
+    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
   }
+  ~Bare() { sqlite3_finalize(statement_); }
+  Bare(const Bare&) = delete;
+  Bare& operator=(const Bare&) = delete;
+
+  Bare& integer(int index, int64_t value) {
+    sqlite3_bind_int64(statement_, index, value);
+    return *this;
+  }
+  Bare& real(int index, double value) {
+    sqlite3_bind_double(statement_, index, value);
+    return *this;
+  }
+  Bare& text(int index, const std::string& value) {
+    sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
+                      SQLITE_TRANSIENT);
+    return *this;
+  }
+  bool step() { return sqlite3_step(statement_) == SQLITE_ROW; }
+  void done() { sqlite3_reset(statement_); }
+  int64_t integerAt(int column) const { return sqlite3_column_int64(statement_, column); }
+  double realAt(int column) const { return sqlite3_column_double(statement_, column); }
+  std::string textAt(int column) const {
+    const auto* text = sqlite3_column_text(statement_, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+  }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// The same confirmation done with bare prepared statements in one
+// transaction: the count and the department's working lines read, the
+// number checked and the header written, then for each line the EAN and
+// the article looked up, the article stamped, the finished line inserted
+// and the working row deleted.
+void BM_BareConfirmation(benchmark::State& state) {
+  Store& store = TheStore();
   sqlite3* bare = nullptr;
   sqlite3_open_v2(store.file().c_str(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                   nullptr);
   sqlite3_busy_timeout(bare, 15000);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v3(bare,
-                     "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, eanrig, "
-                     "descrizione, unitam, imballo, prezzo, colli, quantita, iva, desgru, totrig) "
-                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                     -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
-  auto text = [&](int index, const std::string& value) {
-    sqlite3_bind_text(insert, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-  };
-  for (auto _ : state) {
-    state.PauseTiming();
-    store.reset();
-    state.ResumeTiming();
+  {
+    Bare count(bare, "SELECT count(*) FROM ordine");
+    Bare working(bare,
+                 "SELECT rowid, eanrig, codcasa, descrizione, unitam, prezzo, colli, imballo, "
+                 "quantita, iva, desgru FROM ordine WHERE tipord = ? ORDER BY rowid");
+    Bare numbers(bare, "SELECT numero FROM testa WHERE anno = ? ORDER BY numero");
+    Bare header(bare,
+                "INSERT INTO testa (anno, numero, dataor, dsccliente, cliente, codlis, fl3ts) "
+                "VALUES (?, ?, ?, ?, ?, ?, 'I')");
+    Bare code(bare, "SELECT codare FROM codean WHERE eanare = ? ORDER BY eanare, rowid LIMIT 1");
+    Bare article(bare,
+                 "SELECT rowid, desart, imbart, przart, ivart, umart, desgru FROM articolo "
+                 "WHERE codart = ? ORDER BY codart, rowid LIMIT 1");
+    Bare stamp(bare, "UPDATE articolo SET colliuo = ?, datauo = ? WHERE rowid = ?");
+    Bare insert(bare,
+                "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, unitam, imballo, "
+                "prezzo, quantita, colli, descrizione, iva, desgru, eanrig, totrig) "
+                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Bare remove(bare, "DELETE FROM ordine WHERE rowid = ?");
+    for (auto _ : state) {
+      state.PauseTiming();
+      store.reset();
+      state.ResumeTiming();
 
-    sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    int bns = 0;
-    for (const gw::orders::OrderLine& line : lines) {
-      sqlite3_bind_int(insert, 1, 2026);
-      sqlite3_bind_int(insert, 2, 1);
-      sqlite3_bind_int(insert, 3, ++bns);
-      text(4, "2026-03-02");
-      sqlite3_bind_int(insert, 5, line.articoli);
-      text(6, line.eanrig);
-      text(7, line.descrizione);
-      text(8, line.unitam);
-      sqlite3_bind_double(insert, 9, line.imballo);
-      sqlite3_bind_double(insert, 10, line.prezzo);
-      sqlite3_bind_double(insert, 11, line.colli);
-      sqlite3_bind_double(insert, 12, line.quantita);
-      sqlite3_bind_int(insert, 13, line.iva);
-      text(14, line.desgru);
-      sqlite3_bind_double(insert, 15, line.totrig);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
+      sqlite3_exec(bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      count.step();
+      count.done();
+      numbers.integer(1, 2026);
+      while (numbers.step()) {
+      }
+      numbers.done();
+      header.integer(1, 2026).integer(2, 1).text(3, "2026-03-02").text(4, "SUPERMERCATO ROSSI");
+      header.integer(5, 1).text(6, "01").step();
+      header.done();
+      working.text(1, "T");
+      int bns = 0;
+      while (working.step()) {
+        gw::orders::WorkingLine row{working.textAt(1),  static_cast<int32_t>(working.integerAt(2)),
+                                    working.textAt(3),  working.textAt(4),
+                                    working.realAt(7),  static_cast<int16_t>(working.integerAt(9)),
+                                    working.textAt(10), working.realAt(6)};
+        const int64_t rowid = working.integerAt(0);
+        code.text(1, row.eanrig);
+        const int32_t codart = code.step() ? static_cast<int32_t>(code.integerAt(0)) : row.codcasa;
+        code.done();
+        article.integer(1, codart);
+        gw::orders::ArticleData data;
+        const bool found = article.step();
+        if (found) {
+          data = {article.textAt(1), article.realAt(2),
+                  article.realAt(3), static_cast<int16_t>(article.integerAt(4)),
+                  article.textAt(5), article.textAt(6)};
+          stamp.real(1, row.colli).text(2, "2026-03-02").integer(3, article.integerAt(0)).step();
+          stamp.done();
+        }
+        article.done();
+        const gw::orders::OrderLine line = gw::orders::BuildOrderLine(
+            gw::orders::ConfirmMode::NewOrder, row, codart, found ? &data : nullptr);
+        insert.integer(1, 2026).integer(2, 1).integer(3, ++bns).text(4, "2026-03-02");
+        insert.integer(5, line.articoli).text(6, line.unitam).real(7, line.imballo);
+        insert.real(8, line.prezzo).real(9, line.quantita).real(10, line.colli);
+        insert.text(11, line.descrizione).integer(12, line.iva).text(13, line.desgru);
+        insert.text(14, line.eanrig).real(15, line.totrig).step();
+        insert.done();
+        remove.integer(1, rowid).step();
+        remove.done();
+      }
+      working.done();
+      sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
+
+      state.PauseTiming();
+      if (store.lines() != kLines) state.SkipWithError("the bare run lost lines");
+      state.ResumeTiming();
     }
-    sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
-
-    state.PauseTiming();
-    if (store.lines() != kLines) state.SkipWithError("the bare run lost lines");
-    state.ResumeTiming();
   }
-  sqlite3_finalize(insert);
   sqlite3_close_v2(bare);
 }
 
 BENCHMARK(BM_ConfirmNewOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareConfirmation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's time per run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -232,9 +297,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void printSummary() const {
     auto screen = ms_.find("BM_ConfirmNewOrder/real_time");
-    auto bare = ms_.find("BM_BareInserts/real_time");
+    auto bare = ms_.find("BM_BareConfirmation/real_time");
     if (screen == ms_.end() || bare == ms_.end()) return;
-    std::printf("\nConfirming %d working lines against the bare inserts of its lines (ms):\n",
+    std::printf("\nConfirming %d working lines against the same reads and writes bare (ms):\n",
                 kLines);
     std::printf("  screen %7.2f   bare %7.2f   ratio %.2f\n", screen->second, bare->second,
                 screen->second / bare->second);
