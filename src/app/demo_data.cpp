@@ -819,7 +819,7 @@ std::string Join(std::initializer_list<std::string_view> words) {
 std::string FixedDate(int dayOffset) {
   chr::sys_days day = chr::sys_days(chr::year{2026} / chr::January / 5) + chr::days(dayOffset);
   chr::year_month_day ymd(day);
-  char text[11];
+  char text[32];  // wide enough for any year an int holds
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
   return text;
@@ -968,7 +968,7 @@ struct Today {
   int year() const { return static_cast<int>(chr::year_month_day(day).year()); }
   std::string text(int offset = 0) const {
     chr::year_month_day ymd(day + chr::days(offset));
-    char out[11];
+    char out[32];  // wide enough for any year an int holds
     std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
                   static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     return out;

@@ -9,7 +9,7 @@ namespace gw {
 std::string FormatPrice(Value& value, bool in_cents) {
   if (value.isNull() || (value.isText() && value.text().empty())) value = Value(0);
   std::string text = value.toText();
-  if (text.empty()) text = "0";
+  if (text.empty()) text.assign(1, '0');
 
   double number = 0;
   if (in_cents && text.find_first_of(".,") == std::string::npos && vb::TryCDbl(text, number)) {
