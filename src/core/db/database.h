@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/db/engine.h"
@@ -27,13 +28,23 @@ class Database {
   // order rows were added. Throws Error when the table does not exist.
   TableRecordset openTable(std::string_view table);
 
-  // The recordset plan of a statement text, empty until one is kept here.
+  // The recordset plan of a statement text, or of a table's own recordset,
+  // empty until one is kept here.
   std::shared_ptr<const RecordsetPlan>& plan(const std::string& key) { return plans_[key]; }
+  std::shared_ptr<const RecordsetPlan>& plan(const TableDef* table) { return table_plans_[table]; }
+  // The text of a table recordset's statement for one order and key, built
+  // once: the table, the clause it adds and the key field name it.
+  std::string& tableStatement(const TableDef* table, const char* clause, const FieldDef* key) {
+    return table_statements_[{table, clause, key}];
+  }
 
  private:
   std::string program_path_;
   std::unique_ptr<Connection> connection_;
   std::unordered_map<std::string, std::shared_ptr<const RecordsetPlan>> plans_;
+  std::unordered_map<const TableDef*, std::shared_ptr<const RecordsetPlan>> table_plans_;
+  std::map<std::tuple<const TableDef*, const char*, const FieldDef*>, std::string>
+      table_statements_;
 };
 
 // What a handler opens its databases through. Each terminal session has its

@@ -342,7 +342,8 @@ void Recordset::remove() {
   rowRemoved();
 }
 
-void Recordset::usePlan(const std::string& key, const std::function<RecordsetPlan()>& make) {
+template <typename Key>
+void Recordset::usePlan(const Key& key, const std::function<RecordsetPlan()>& make) {
   std::shared_ptr<const RecordsetPlan>& kept = db_.plan(key);
   if (!kept) kept = std::make_shared<const RecordsetPlan>(make());
   plan_ = kept;
@@ -372,13 +373,12 @@ void Recordset::readValues(const Statement& statement, int first,
 
 TableRecordset::TableRecordset(Database& db, const TableDef& table) : Recordset(db, &table) {
   table_name_ = std::string(table.name);
-  select_ = "SELECT rowid, * FROM " + Quoted(table_name_);
-  usePlan(select_, [&] {
+  usePlan(&table, [&] {
     RecordsetPlan plan;
-    plan.sql = select_;
+    plan.sql = "SELECT rowid, * FROM " + Quoted(table_name_);
     plan.first = 1;
     plan.table = &table;
-    ReadColumns(*db_.connection().prepare(select_ + " LIMIT 0"), plan);
+    ReadColumns(*db_.connection().prepare(plan.sql + " LIMIT 0"), plan);
     return plan;
   });
 }
@@ -410,12 +410,15 @@ void TableRecordset::setIndex(std::string_view name) {
 std::shared_ptr<Statement>& TableRecordset::statement(std::shared_ptr<Statement>& slot,
                                                       const char* where) {
   if (!slot) {
-    std::string sql = select_;
-    for (const char* p = where; *p; ++p) {
-      if (*p == '@')
-        sql += key_;
-      else
-        sql += *p;
+    std::string& sql = db_.tableStatement(table_, where, key_field_);
+    if (sql.empty()) {
+      sql = plan_->sql;
+      for (const char* p = where; *p; ++p) {
+        if (*p == '@')
+          sql += key_;
+        else
+          sql += *p;
+      }
     }
     slot = db_.connection().prepare(sql);
   }

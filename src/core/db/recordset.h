@@ -112,7 +112,8 @@ class Recordset {
   virtual void rowRemoved() = 0;
   // The plan of a statement text on this recordset's database: the one
   // worked out before, or `make` run once to work it out.
-  void usePlan(const std::string& key, const std::function<RecordsetPlan()>& make);
+  template <typename Key>
+  void usePlan(const Key& key, const std::function<RecordsetPlan()>& make);
   // The result columns of a statement, from column `first` on, with the
   // field of `table` each one shows.
   static void ReadColumns(const Statement& statement, RecordsetPlan& plan);
@@ -187,8 +188,7 @@ class TableRecordset final : public Recordset {
   bool fetch(Statement& statement, std::initializer_list<Value> params);
   void position() const override;
 
-  std::string select_;  // SELECT rowid, * FROM table
-  std::string key_;     // the quoted key column; empty: the order rows were added
+  std::string key_;  // the quoted key column; empty: the order rows were added
   const FieldDef* key_field_ = nullptr;
   int key_column_ = -1;  // the key's place among the columns
   Value key_stored_;     // the current row's key as stored, for moveNext
