@@ -1,0 +1,28 @@
+// The store's TLS certificate: the one given with --tls-cert/--tls-key, or a
+// self-signed one that `serve` creates under the data folder on its first
+// start beyond loopback and uses from then on, so that a terminal trusts it
+// once.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace gw::web {
+
+struct CertificateFiles {
+  std::filesystem::path cert;  // PEM
+  std::filesystem::path key;   // PEM, readable by the owner only
+};
+
+// DIR/gestione-wifi/certificato.pem and chiave.pem, created when missing:
+// an EC P-256 key and a certificate for `host` (when it is an address or a
+// name other than the wildcard), this machine's name, localhost and the
+// loopback addresses, valid for ten years.
+CertificateFiles EnsureSelfSignedCertificate(const std::filesystem::path& data_dir,
+                                             const std::string& host);
+
+// The SHA-256 fingerprint of a PEM certificate file as browsers show it
+// ("AB:CD:..."). Throws when the file holds no certificate.
+std::string CertificateFingerprint(const std::filesystem::path& cert);
+
+}  // namespace gw::web
