@@ -11,7 +11,7 @@
 namespace gw::web {
 
 struct ServeOptions {
-  std::filesystem::path data_dir;
+  std::filesystem::path data_dir = {};
   std::string host = "127.0.0.1";
   int port = 8080;  // 0: any free port
   // A session the browser has not used for this long is ended.
