@@ -6,7 +6,8 @@
 #
 # Runs browser.test.mjs (the web terminal on its test screen) and
 # walk.test.mjs (walks through the real order screens, checked in the
-# database files with the sqlite3 tool), one file after the other.
+# database files with the sqlite3 tool) and pairing.test.mjs (a terminal
+# pairing over HTTPS), one file after the other.
 #
 # Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
@@ -43,4 +44,5 @@ fi
 
 mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
-  timeout 900 node --test --test-concurrency=1 --test-timeout=300000 browser.test.mjs walk.test.mjs
+  timeout 900 node --test --test-concurrency=1 --test-timeout=300000 browser.test.mjs walk.test.mjs \
+    pairing.test.mjs
