@@ -18,12 +18,13 @@ std::filesystem::path AuditLogFile(const std::filesystem::path& data_dir) {
 void AppendAudit(const std::filesystem::path& data_dir, const AuditEntry& entry) {
   const std::filesystem::path file = AuditLogFile(data_dir);
   std::filesystem::create_directories(file.parent_path());
-  nlohmann::json line = {{"time", entry.time},
-                         {"terminal", entry.terminal},
-                         {"screen", entry.screen},
-                         {"document", entry.document},
-                         {"number", entry.number}};
-  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  nlohmann::ordered_json line = {{"time", entry.time},
+                                 {"terminal", entry.terminal},
+                                 {"screen", entry.screen},
+                                 {"document", entry.document},
+                                 {"number", entry.number}};
+  std::string text =
+      line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("impossibile scrivere " + file.string());
   bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
