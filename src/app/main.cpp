@@ -86,13 +86,13 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 }
 
 // ADDR:PORT, where ADDR is an IPv4 address, an IPv6 one in brackets or
-// localhost, and PORT 1 to 65535.
+// localhost, and PORT 0 (any free port) to 65535.
 bool ParseListen(const std::string& text, gw::web::ServeOptions& options) {
   size_t colon = text.rfind(':');
   if (colon == std::string::npos) return false;
   std::string host = text.substr(0, colon);
   long long port = 0;
-  if (!ParseNumber(text.substr(colon + 1), 1, 65535, port)) return false;
+  if (!ParseNumber(text.substr(colon + 1), 0, 65535, port)) return false;
   unsigned char address[16];
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
