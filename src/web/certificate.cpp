@@ -4,12 +4,15 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +39,34 @@ bool IsAddress(const std::string& host) {
   unsigned char buffer[16];
   return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
          inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// The addresses of this machine's network interfaces other than loopback:
+// the ones terminals reach a server listening on every interface by.
+std::vector<std::string> InterfaceAddresses() {
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return out;
+  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    const int family = entry->ifa_addr->sa_family;
+    if (family == AF_INET) {
+      auto* address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr);
+      if ((ntohl(address->sin_addr.s_addr) >> 24) == 127) continue;
+      inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    } else if (family == AF_INET6) {
+      auto* address = reinterpret_cast<sockaddr_in6*>(entry->ifa_addr);
+      if (IN6_IS_ADDR_LOOPBACK(&address->sin6_addr) || IN6_IS_ADDR_LINKLOCAL(&address->sin6_addr))
+        continue;
+      inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
+    } else {
+      continue;
+    }
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+  }
+  ::freeifaddrs(list);
+  return out;
 }
 
 // Writes PEM text through `writer` to `path` with `mode`, by way of a
@@ -86,8 +117,11 @@ void Create(const CertificateFiles& files, const std::string& host) {
     names.push_back(std::string("DNS:") + machine);
     names.push_back(std::string("DNS:") + machine + ".local");
   }
-  if (!host.empty() && host != "0.0.0.0" && host != "::" && host != "localhost")
+  if (host == "0.0.0.0" || host == "::") {
+    for (const std::string& address : InterfaceAddresses()) names.push_back("IP:" + address);
+  } else if (!host.empty() && host != "localhost") {
     names.push_back((IsAddress(host) ? "IP:" : "DNS:") + host);
+  }
   std::string alt;
   for (const std::string& n : names) alt += (alt.empty() ? "" : ",") + n;
   X509V3_CTX context;

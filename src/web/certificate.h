@@ -15,9 +15,9 @@ struct CertificateFiles {
 };
 
 // DIR/gestione-wifi/certificato.pem and chiave.pem, created when missing:
-// an EC P-256 key and a certificate for `host` (when it is an address or a
-// name other than the wildcard), this machine's name, localhost and the
-// loopback addresses, valid for ten years.
+// an EC P-256 key and a certificate for `host` (for the wildcard address,
+// every address of this machine's interfaces), this machine's name,
+// localhost and the loopback addresses, valid for ten years.
 CertificateFiles EnsureSelfSignedCertificate(const std::filesystem::path& data_dir,
                                              const std::string& host);
 

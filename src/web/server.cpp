@@ -26,6 +26,7 @@
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/detect_ssl.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <condition_variable>
@@ -80,7 +81,8 @@ struct Reply {
   http::status status = http::status::ok;
   std::string body;
   std::string content_type = "application/json";
-  std::string cookie;  // a Set-Cookie value, when not empty
+  std::string cookie;    // a Set-Cookie value, when not empty
+  std::string location;  // of a redirection, when not empty
   const Asset* asset = nullptr;
 };
 
@@ -373,6 +375,7 @@ struct WebServer::Impl {
   // --- Connections ----------------------------------------------------
 
   void accept();
+  void detect(beast::tcp_stream stream);
 
   ServeOptions options;
   PairingStore pairing;
@@ -388,6 +391,16 @@ struct WebServer::Impl {
 
 namespace {
 
+// Someone typed the address with http:// on the HTTPS port.
+Reply RedirectToHttps(const Request& request) {
+  Reply reply = Json(301, ErrorJson("HTTPS only"));
+  std::string_view host = request[http::field::host];
+  if (host.empty() || host.find_first_of("\r\n/") != std::string_view::npos)
+    return Json(400, ErrorJson("HTTPS only"));
+  reply.location = "https://" + std::string(host) + "/";
+  return reply;
+}
+
 // One connection: reads requests one after the other and answers each, on
 // `Stream` (a TCP stream, or TLS over one).
 template <typename Stream>
@@ -396,8 +409,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
   template <typename... Args>
-  Connection(WebServer::Impl& server, Args&&... args)
-      : server_(server), stream_(std::forward<Args>(args)...) {
+  // `read` holds what was read already; `redirect`: plain HTTP on the
+  // HTTPS port, every request is sent to its HTTPS address.
+  Connection(WebServer::Impl& server, beast::flat_buffer read, bool redirect, Args&&... args)
+      : server_(server),
+        stream_(std::forward<Args>(args)...),
+        buffer_(std::move(read)),
+        redirect_(redirect) {
     ++server_.connections;
   }
   ~Connection() { --server_.connections; }
@@ -405,10 +423,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   void start() {
     if constexpr (kTls) {
       lowest().expires_after(kHandshakeTime);
-      stream_.async_handshake(ssl::stream_base::server,
-                              [self = this->shared_from_this()](beast::error_code error) {
-                                if (!error) self->awaitRequest();
-                              });
+      stream_.async_handshake(
+          ssl::stream_base::server, buffer_.data(),
+          [self = this->shared_from_this()](beast::error_code error, size_t used) {
+            self->buffer_.consume(used);
+            if (!error) self->awaitRequest();
+          });
     } else {
       awaitRequest();
     }
@@ -474,6 +494,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     // Nothing is read while the answer is made: a request sent after it
     // waits in the socket, and is read once the answer is written.
     lowest().expires_never();
+    if (redirect_) return write(RedirectToHttps(request), false);
     auto self = this->shared_from_this();
     try {
       server_.handle(request, [self](Reply reply) {
@@ -503,6 +524,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       response_.body() = std::move(reply.body);
     }
     if (!reply.cookie.empty()) response_.set(http::field::set_cookie, reply.cookie);
+    if (!reply.location.empty()) response_.set(http::field::location, reply.location);
     response_.keep_alive(keep_alive);
     response_.prepare_payload();
     if (head_) response_.body().clear();
@@ -535,6 +557,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
+  const bool redirect_;
   bool first_ = true;
   bool keep_alive_ = false;
   bool head_ = false;
@@ -559,14 +582,34 @@ void WebServer::Impl::accept() {
     if (connections >= max_connections) {
       socket.close(ignored);
     } else if (tls) {
-      std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
-          *this, beast::tcp_stream(std::move(socket)), *tls)
-          ->start();
+      detect(beast::tcp_stream(std::move(socket)));
     } else {
-      std::make_shared<Connection<beast::tcp_stream>>(*this, std::move(socket))->start();
+      std::make_shared<Connection<beast::tcp_stream>>(*this, beast::flat_buffer(), false,
+                                                      std::move(socket))
+          ->start();
     }
     accept();
   });
+}
+
+// On the HTTPS port, TLS or plain HTTP by the first bytes, within the
+// header time.
+void WebServer::Impl::detect(beast::tcp_stream stream) {
+  auto pending = std::make_shared<std::pair<beast::tcp_stream, beast::flat_buffer>>(
+      std::move(stream), beast::flat_buffer());
+  pending->first.expires_after(kHeaderTime);
+  beast::async_detect_ssl(
+      pending->first, pending->second, [this, pending](beast::error_code error, bool is_tls) {
+        if (error) return;
+        if (is_tls)
+          std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
+              *this, std::move(pending->second), false, std::move(pending->first), *tls)
+              ->start();
+        else
+          std::make_shared<Connection<beast::tcp_stream>>(*this, std::move(pending->second), true,
+                                                          std::move(pending->first))
+              ->start();
+      });
 }
 
 WebServer::WebServer(const ServeOptions& options, const ui::ScreenRegistry& screens)

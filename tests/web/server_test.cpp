@@ -367,10 +367,16 @@ TEST_F(ServerTest, HttpsWithTheGeneratedCertificate) {
   ASSERT_TRUE(state);
   EXPECT_EQ(Body(state)["form"]["name"], "morvim");
 
-  httplib::Client plain("127.0.0.1", port_);  // plain HTTP on the HTTPS port gets nowhere
+  // The address typed with http:// on the HTTPS port is sent to HTTPS.
+  httplib::Client plain("127.0.0.1", port_);
   plain.set_read_timeout(15, 0);
-  auto refused = plain.Post("/api/session", "{}", "application/json");
-  EXPECT_TRUE(!refused || refused->status != 200);
+  for (bool get : {true, false}) {
+    auto result = get ? plain.Get("/") : plain.Post("/api/session", "{}", "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 301);
+    EXPECT_EQ(result->get_header_value("Location"),
+              "https://127.0.0.1:" + std::to_string(port_) + "/");
+  }
 }
 
 TEST(PairingStoreTest, TheFileIsSharedWithTheCommands) {
