@@ -34,6 +34,8 @@
 #include <deque>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
@@ -374,13 +376,55 @@ struct WebServer::Impl {
 
   // --- Connections ----------------------------------------------------
 
+  // A connection counted against the limits for as long as it lives.
+  class Admission {
+   public:
+    Admission(Impl& server, asio::ip::address address) : server_(&server), address_(address) {}
+    Admission(Admission&& other) noexcept
+        : server_(std::exchange(other.server_, nullptr)), address_(other.address_) {}
+    Admission& operator=(Admission&&) = delete;
+    ~Admission() {
+      if (server_) server_->release(address_);
+    }
+
+   private:
+    Impl* server_;
+    asio::ip::address address_;
+  };
+
+  // Admits a connection from `address`, unless the server holds as many as
+  // its open-files limit allows or that address as many as one client
+  // may. The store PC itself (loopback) is only held to the first limit.
+  std::optional<Admission> admit(const asio::ip::address& address) {
+    std::lock_guard lock(admission_mutex);
+    if (connections >= max_connections) return std::nullopt;
+    const bool counted = !address.is_loopback();
+    if (counted) {
+      auto it = per_address.find(address);
+      if (it != per_address.end() && it->second >= WebServer::kConnectionsPerAddress)
+        return std::nullopt;
+      ++per_address[address];
+    }
+    ++connections;
+    return Admission(*this, address);
+  }
+
+  void release(const asio::ip::address& address) {
+    std::lock_guard lock(admission_mutex);
+    --connections;
+    auto it = per_address.find(address);
+    if (it != per_address.end() && --it->second == 0) per_address.erase(it);
+  }
+
   void accept();
-  void detect(beast::tcp_stream stream);
+  void detect(beast::tcp_stream stream, Admission admission);
 
   ServeOptions options;
   PairingStore pairing;
-  std::atomic<size_t> connections = 0;
+  std::mutex admission_mutex;
+  size_t connections = 0;  // guarded by admission_mutex
   size_t max_connections = 1u << 20;
+  std::map<asio::ip::address, size_t> per_address;  // guarded by admission_mutex
   std::optional<ssl::context> tls;
   asio::io_context io{kIoThreads};
   tcp::acceptor acceptor{io};
@@ -408,17 +452,16 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
  public:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-  template <typename... Args>
   // `read` holds what was read already; `redirect`: plain HTTP on the
   // HTTPS port, every request is sent to its HTTPS address.
-  Connection(WebServer::Impl& server, beast::flat_buffer read, bool redirect, Args&&... args)
+  template <typename... Args>
+  Connection(WebServer::Impl& server, WebServer::Impl::Admission admission, beast::flat_buffer read,
+             bool redirect, Args&&... args)
       : server_(server),
+        admission_(std::move(admission)),
         stream_(std::forward<Args>(args)...),
         buffer_(std::move(read)),
-        redirect_(redirect) {
-    ++server_.connections;
-  }
-  ~Connection() { --server_.connections; }
+        redirect_(redirect) {}
 
   void start() {
     if constexpr (kTls) {
@@ -553,6 +596,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   WebServer::Impl& server_;
+  WebServer::Impl::Admission admission_;
   Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -579,13 +623,14 @@ void WebServer::Impl::accept() {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    if (connections >= max_connections) {
+    std::optional<Admission> admission = admit(socket.remote_endpoint(ignored).address());
+    if (!admission) {
       socket.close(ignored);
     } else if (tls) {
-      detect(beast::tcp_stream(std::move(socket)));
+      detect(beast::tcp_stream(std::move(socket)), std::move(*admission));
     } else {
-      std::make_shared<Connection<beast::tcp_stream>>(*this, beast::flat_buffer(), false,
-                                                      std::move(socket))
+      std::make_shared<Connection<beast::tcp_stream>>(
+          *this, std::move(*admission), beast::flat_buffer(), false, std::move(socket))
           ->start();
     }
     accept();
@@ -594,20 +639,26 @@ void WebServer::Impl::accept() {
 
 // On the HTTPS port, TLS or plain HTTP by the first bytes, within the
 // header time.
-void WebServer::Impl::detect(beast::tcp_stream stream) {
-  auto pending = std::make_shared<std::pair<beast::tcp_stream, beast::flat_buffer>>(
-      std::move(stream), beast::flat_buffer());
-  pending->first.expires_after(kHeaderTime);
+void WebServer::Impl::detect(beast::tcp_stream stream, Admission admission) {
+  struct Pending {
+    beast::tcp_stream stream;
+    Admission admission;
+    beast::flat_buffer read = {};
+  };
+  auto pending = std::make_shared<Pending>(Pending{std::move(stream), std::move(admission)});
+  pending->stream.expires_after(kHeaderTime);
   beast::async_detect_ssl(
-      pending->first, pending->second, [this, pending](beast::error_code error, bool is_tls) {
+      pending->stream, pending->read, [this, pending](beast::error_code error, bool is_tls) {
         if (error) return;
         if (is_tls)
           std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
-              *this, std::move(pending->second), false, std::move(pending->first), *tls)
+              *this, std::move(pending->admission), std::move(pending->read), false,
+              std::move(pending->stream), *tls)
               ->start();
         else
-          std::make_shared<Connection<beast::tcp_stream>>(*this, std::move(pending->second), true,
-                                                          std::move(pending->first))
+          std::make_shared<Connection<beast::tcp_stream>>(*this, std::move(pending->admission),
+                                                          std::move(pending->read), true,
+                                                          std::move(pending->stream))
               ->start();
       });
 }

@@ -55,6 +55,9 @@ class WebServer {
   const char* scheme() const;
 
   static constexpr size_t kMaxRequestBytes = 256 * 1024;
+  // Connections one client address other than loopback may hold at once:
+  // a browser opens a few, a device gone wrong or hostile many.
+  static constexpr size_t kConnectionsPerAddress = 64;
 
   struct Impl;  // in server.cpp, where the connections reach it
 

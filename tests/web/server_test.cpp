@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -41,14 +42,15 @@ constexpr auto kGenerousRoundTrip = 5s;
 // no test can hang on it.
 class RawSocket {
  public:
-  explicit RawSocket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  explicit RawSocket(int port, in_addr_t host = htonl(INADDR_LOOPBACK))
+      : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     timeval limit{20, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = host;
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
   ~RawSocket() { ::close(fd_); }
@@ -109,9 +111,9 @@ class ServerTest : public ::testing::Test {
     }
   }
 
-  void start(ServeOptions options) {
+  void start(ServeOptions options, std::string host = "127.0.0.1") {
     options.data_dir = dir_.path();
-    options.host = "127.0.0.1";
+    options.host = host;
     options.port = 0;
     server_ = std::make_unique<WebServer>(options, screens_);
     port_ = server_->bind();
@@ -192,6 +194,45 @@ TEST_F(ServerTest, IdleAndSlowSocketsDoNotStarveTheTerminals) {
 
   EXPECT_EQ(applied, kTerminals * kScans);
   for (auto duration : slowest) EXPECT_LT(duration, kGenerousRoundTrip);
+}
+
+// An IPv4 address of this machine other than loopback, if it has one.
+std::optional<in_addr_t> NetworkAddress() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<in_addr_t> found;
+  for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    in_addr_t address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
+    if ((ntohl(address) >> 24) != 127) found = address;
+  }
+  ::freeifaddrs(list);
+  return found;
+}
+
+TEST_F(ServerTest, OneClientAddressCannotTakeEveryConnection) {
+  std::optional<in_addr_t> network = NetworkAddress();
+  if (!network) GTEST_SKIP() << "no network address besides loopback";
+  start({}, "0.0.0.0");
+  std::vector<std::unique_ptr<RawSocket>> held;
+  for (size_t i = 0; i < WebServer::kConnectionsPerAddress; ++i)
+    held.push_back(std::make_unique<RawSocket>(port_, *network));
+  RawSocket one_more(port_, *network);
+  EXPECT_EQ(one_more.receive(), "") << "closed at once";
+  for (auto& socket : held) EXPECT_TRUE(socket->open());
+  auto state = post("/api/session", json::object());  // the store PC is still served
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status, 200);
+  held.clear();
+  // Given back once the server has seen them closed.
+  std::string answer;
+  for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
+    RawSocket again(port_, *network);
+    again.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    answer = again.receive();
+    if (answer.empty()) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
 }
 
 TEST_F(ServerTest, SlowHeadersAndIdleSocketsAreClosedAtTheirDeadline) {
