@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -437,6 +438,21 @@ TEST(PairingStoreTest, TheFileIsSharedWithTheCommands) {
   EXPECT_TRUE(command.revoke("terminale 1"));
   EXPECT_FALSE(server.terminalOf(outcome.token).has_value());
   EXPECT_EQ(server.pair(code).result, PairingOutcome::Result::LockedOut);
+}
+
+TEST(PairingStoreTest, ACodeExpires) {
+  test::TempDir dir;
+  PairingStore store(dir.path());
+  std::string code = store.newCode();
+  // Ten minutes later, as the file tells it.
+  const auto file = PairingStore::FileOf(dir.path());
+  json contents = json::parse(std::ifstream(file));
+  EXPECT_GT(contents["code"]["expires"].get<int64_t>(), std::time(nullptr) + 9 * 60);
+  contents["code"]["expires"] = std::time(nullptr) - 1;
+  std::ofstream(file) << contents.dump();
+  EXPECT_EQ(PairingStore(dir.path()).pair(code).result, PairingOutcome::Result::LockedOut);
+  EXPECT_EQ(PairingStore(dir.path()).pair(PairingStore(dir.path()).newCode()).result,
+            PairingOutcome::Result::Paired);
 }
 
 }  // namespace
