@@ -81,8 +81,7 @@ using Request = http::request<http::string_body>;
 
 struct Reply {
   http::status status = http::status::ok;
-  std::string body;
-  std::string content_type = "application/json";
+  std::string body;      // JSON, unless `asset` is set
   std::string cookie;    // a Set-Cookie value, when not empty
   std::string location;  // of a redirection, when not empty
   const Asset* asset = nullptr;
@@ -282,12 +281,7 @@ struct WebServer::Impl {
       return done(Json(400, ErrorJson("code missing")));
     std::string code = parsed["code"];
     offload(done, [this, code, done] {
-      PairingOutcome outcome;
-      try {
-        outcome = pairing.pair(code);
-      } catch (const std::exception& error) {
-        return done(Json(500, ErrorJson(error.what())));
-      }
+      const PairingOutcome outcome = pairing.pair(code);
       switch (outcome.result) {
         case PairingOutcome::Result::Paired: {
           Reply reply = Json(200, nlohmann::json{{"terminal", outcome.name}}.dump());
@@ -562,7 +556,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       response_.set("Content-Security-Policy", kContentSecurityPolicy);
       response_.body().assign(reply.asset->body.data(), reply.asset->body.size());
     } else {
-      response_.set(http::field::content_type, reply.content_type);
+      response_.set(http::field::content_type, "application/json");
       response_.set(http::field::cache_control, "no-store");
       response_.body() = std::move(reply.body);
     }
