@@ -41,34 +41,6 @@ bool IsAddress(const std::string& host) {
          inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
 
-// The addresses of this machine's network interfaces other than loopback:
-// the ones terminals reach a server listening on every interface by.
-std::vector<std::string> InterfaceAddresses() {
-  std::vector<std::string> out;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return out;
-  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-    if (!entry->ifa_addr) continue;
-    char text[INET6_ADDRSTRLEN] = {};
-    const int family = entry->ifa_addr->sa_family;
-    if (family == AF_INET) {
-      auto* address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr);
-      if ((ntohl(address->sin_addr.s_addr) >> 24) == 127) continue;
-      inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-    } else if (family == AF_INET6) {
-      auto* address = reinterpret_cast<sockaddr_in6*>(entry->ifa_addr);
-      if (IN6_IS_ADDR_LOOPBACK(&address->sin6_addr) || IN6_IS_ADDR_LINKLOCAL(&address->sin6_addr))
-        continue;
-      inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
-    } else {
-      continue;
-    }
-    if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
-  }
-  ::freeifaddrs(list);
-  return out;
-}
-
 // Writes PEM text through `writer` to `path` with `mode`, by way of a
 // temporary file renamed into place.
 template <typename Writer>
@@ -147,6 +119,32 @@ void Create(const CertificateFiles& files, const std::string& host) {
 }
 
 }  // namespace
+
+std::vector<std::string> InterfaceAddresses() {
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return out;
+  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    const int family = entry->ifa_addr->sa_family;
+    if (family == AF_INET) {
+      auto* address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr);
+      if ((ntohl(address->sin_addr.s_addr) >> 24) == 127) continue;
+      inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    } else if (family == AF_INET6) {
+      auto* address = reinterpret_cast<sockaddr_in6*>(entry->ifa_addr);
+      if (IN6_IS_ADDR_LOOPBACK(&address->sin6_addr) || IN6_IS_ADDR_LINKLOCAL(&address->sin6_addr))
+        continue;
+      inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
+    } else {
+      continue;
+    }
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
+  }
+  ::freeifaddrs(list);
+  return out;
+}
 
 CertificateFiles EnsureSelfSignedCertificate(const std::filesystem::path& data_dir,
                                              const std::string& host) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace gw::web {
 
@@ -20,6 +21,11 @@ struct CertificateFiles {
 // localhost and the loopback addresses, valid for ten years.
 CertificateFiles EnsureSelfSignedCertificate(const std::filesystem::path& data_dir,
                                              const std::string& host);
+
+// The addresses of this machine's network interfaces other than loopback
+// (IPv6 link-local ones left out): the ones terminals reach a server
+// listening on every interface by.
+std::vector<std::string> InterfaceAddresses();
 
 // The SHA-256 fingerprint of a PEM certificate file as browsers show it
 // ("AB:CD:..."). Throws when the file holds no certificate.

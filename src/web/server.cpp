@@ -746,6 +746,11 @@ int Serve(ServeOptions options, const ui::ScreenRegistry& screens) {
                   << options.data_dir.string() << "`)\n";
       std::cout << "gestione-wifi: serving " << options.data_dir.string() << " on "
                 << server.scheme() << "://" << options.host << ":" << port << "/" << std::endl;
+      if (options.host == "0.0.0.0" || options.host == "::")
+        for (const std::string& address : InterfaceAddresses())
+          std::cout << "gestione-wifi: i terminali aprono " << server.scheme() << "://"
+                    << (address.find(':') == std::string::npos ? address : "[" + address + "]")
+                    << ":" << port << "/" << std::endl;
       std::atomic<bool> signalled = false;
       std::thread watcher([&] {
         int signal = 0;
