@@ -1,16 +1,31 @@
 // Web terminal under load: 20 terminals on loopback, each scanning codes
 // (the characters and Enter in one request, as the browser sends a burst)
 // into an entry screen as fast as the answers come back, each request naming
-// the state of the previous answer as the browser does. Prints the round
-// trip's median and 99th percentile next to those of the same HTTP library
-// answering an empty handler, measured the same way in the same run.
+// the state of the previous answer as the browser does: over plain HTTP as
+// on the store PC alone, and over HTTPS with 20 paired terminals as on the
+// store network. Prints the round trip's median and 99th percentile next to
+// those of the same HTTP library (Boost.Beast, with the same event loop of
+// two threads) answering an empty handler, over HTTP and over HTTPS,
+// measured the same way in the same run. The goal is a round trip under
+// 50 ms for every terminal.
 //
 //   web_bench [SCANS_PER_TERMINAL]   (default 250; each phase stops after 30 s)
+//
+// This program includes Beast for the bare server: it is built with the
+// benchmarks only.
+// clang-format off
+#include <utility>  // before Asio: its headers use std::exchange without including it
+// clang-format on
+
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +38,8 @@
 #include "core/ui/control.h"
 #include "core/ui/screen.h"
 #include "core/ui/terminal.h"
+#include "web/certificate.h"
+#include "web/pairing.h"
 #include "web/server.h"
 
 namespace {
@@ -103,6 +120,7 @@ std::string Ean(int terminal, int scan) {
 struct Terminal {
   std::string session;
   std::string version = "0";
+  std::string cookie = {};  // a paired terminal's token
 };
 
 // The text of a string or number field of an answer, empty when missing.
@@ -117,24 +135,42 @@ std::string FieldOf(const std::string& body, const std::string& key) {
   return body.substr(at, body.find_first_of(",}", at) - at);
 }
 
+// A keep-alive client of 127.0.0.1:port, over TLS trusting `ca` when it
+// is not empty.
+std::unique_ptr<httplib::ClientImpl> Connect(int port, const std::string& ca) {
+  std::unique_ptr<httplib::ClientImpl> client;
+  if (ca.empty()) {
+    client = std::make_unique<httplib::ClientImpl>("127.0.0.1", port);
+  } else {
+    auto tls = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+    tls->set_ca_cert_path(ca.c_str());
+    tls->enable_server_certificate_verification(true);
+    client = std::move(tls);
+  }
+  client->set_keep_alive(true);
+  client->set_tcp_nodelay(true);
+  client->set_read_timeout(30, 0);
+  return client;
+}
+
+using Client = httplib::ClientImpl;
+
 // Runs `kTerminals` threads; each gets its own keep-alive connection and
 // calls `scan(client, terminal, i)` for i = 1..scans, timing each call.
-Figures Load(int port, int scans, const std::function<Terminal(httplib::Client&, int)>& open,
-             const std::function<bool(httplib::Client&, Terminal&, int, int)>& scan) {
+Figures Load(int port, const std::string& ca, int scans,
+             const std::function<Terminal(Client&, int)>& open,
+             const std::function<bool(Client&, Terminal&, int, int)>& scan) {
   std::vector<std::vector<double>> times(kTerminals);
   std::atomic<bool> complete = true;
   const auto deadline = Clock::now() + kPhaseLimit;
   std::vector<std::thread> threads;
   for (int t = 0; t < kTerminals; ++t) {
     threads.emplace_back([&, t] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
-      client.set_read_timeout(30, 0);
-      Terminal terminal = open(client, t);
+      auto client = Connect(port, ca);
+      Terminal terminal = open(*client, t);
       for (int i = 1; i <= kWarmUp + scans && Clock::now() < deadline; ++i) {
         auto start = Clock::now();
-        if (!scan(client, terminal, t, i)) {
+        if (!scan(*client, terminal, t, i)) {
           complete = false;
           return;
         }
@@ -162,85 +198,205 @@ std::string EventsBody(const Terminal& terminal_state, int terminal, int i) {
 void Print(const char* what, Figures& f) {
   size_t n = f.micros.size();
   double median = Percentile(f.micros, 0.5), p99 = Percentile(f.micros, 0.99);
-  std::printf("%-28s %6zu round trips   median %8.1f us   p99 %8.1f us%s\n", what, n, median, p99,
+  std::printf("%-30s %6zu round trips   median %8.1f us   p99 %8.1f us%s\n", what, n, median, p99,
               f.complete ? "" : "   (incomplete)");
 }
+
+void Ratio(const char* what, Figures& web, Figures& bare) {
+  double bare_median = Percentile(bare.micros, 0.5), bare_p99 = Percentile(bare.micros, 0.99);
+  if (bare_median > 0 && bare_p99 > 0)
+    std::printf("%-30s median %8.2f x     p99 %8.2f x\n", what,
+                Percentile(web.micros, 0.5) / bare_median, Percentile(web.micros, 0.99) / bare_p99);
+}
+
+// --- The bare server: Beast answering every request with "{}" ------------------
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+template <typename Stream>
+class BareConnection : public std::enable_shared_from_this<BareConnection<Stream>> {
+ public:
+  template <typename... Args>
+  explicit BareConnection(Args&&... args) : stream_(std::forward<Args>(args)...) {}
+
+  void start() {
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      read();
+    } else {
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code error) {
+                                if (!error) self->read();
+                              });
+    }
+  }
+
+ private:
+  void read() {
+    request_ = {};
+    http::async_read(stream_, buffer_, request_,
+                     [self = this->shared_from_this()](beast::error_code error, size_t) {
+                       if (!error) self->answer();
+                     });
+  }
+  void answer() {
+    response_ = {};
+    response_.version(11);
+    response_.result(http::status::ok);
+    response_.set(http::field::content_type, "application/json");
+    response_.body() = "{}";
+    response_.keep_alive(request_.keep_alive());
+    response_.prepare_payload();
+    http::async_write(stream_, response_,
+                      [self = this->shared_from_this()](beast::error_code error, size_t) {
+                        if (!error) self->read();
+                      });
+  }
+
+  Stream stream_;
+  beast::flat_buffer buffer_;
+  http::request<http::string_body> request_;
+  http::response<http::string_body> response_;
+};
+
+class BareServer {
+ public:
+  explicit BareServer(ssl::context* tls) : tls_(tls) {
+    acceptor_.open(tcp::v4());
+    acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
+    acceptor_.listen(asio::socket_base::max_listen_connections);
+    accept();
+    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+  ~BareServer() {
+    io_.stop();
+    for (auto& thread : threads_) thread.join();
+  }
+  int port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  void accept() {
+    acceptor_.async_accept(
+        asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+          if (error) return;
+          socket.set_option(tcp::no_delay(true));
+          if (tls_)
+            std::make_shared<BareConnection<beast::ssl_stream<beast::tcp_stream>>>(
+                beast::tcp_stream(std::move(socket)), *tls_)
+                ->start();
+          else
+            std::make_shared<BareConnection<beast::tcp_stream>>(std::move(socket))->start();
+          accept();
+        });
+  }
+
+  ssl::context* tls_;
+  asio::io_context io_{2};
+  tcp::acceptor acceptor_{io_};
+  std::vector<std::thread> threads_;
+};
+
+// One running web server, stopped and joined when it goes.
+struct RunningServer {
+  RunningServer(const web::ServeOptions& options, const ui::ScreenRegistry& screens)
+      : server(options, screens), port(server.bind()) {
+    if (port > 0) thread = std::thread([this] { server.run(); });
+  }
+  ~RunningServer() {
+    server.stop();
+    if (thread.joinable()) thread.join();
+  }
+  web::WebServer server;
+  int port;
+  std::thread thread;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int scans = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250;
+  web::RaiseOpenFilesLimit();
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "gw-web-bench";
-  std::filesystem::create_directories(dir);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "http");
+  std::filesystem::create_directories(dir / "https");
+  web::CertificateFiles cert = web::EnsureSelfSignedCertificate(dir / "https", "127.0.0.1");
+  const std::string ca = cert.cert.string();
 
   ui::ScreenRegistry screens;
   screens.add("morvim", [](ui::Terminal& t) { return std::make_unique<ScanScreen>(t); });
-  web::WebServer server({.data_dir = dir, .host = "127.0.0.1", .port = 0}, screens);
-  int port = server.bind();
-
-  // The same library and settings with nothing behind the call (the
-  // backlog raised as the web server does).
-  httplib::Server bare;
-  socket_t bare_socket = INVALID_SOCKET;
-  bare.new_task_queue = [] { return new httplib::ThreadPool(64); };
-  bare.set_keep_alive_max_count(100000);
-  bare.set_tcp_nodelay(true);
-  bare.set_socket_options([&](socket_t sock) {
-    httplib::default_socket_options(sock);
-    bare_socket = sock;
-  });
-  bare.Post("/api/events", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("{}", "application/json");
-  });
-  int bare_port = bare.bind_to_any_port("127.0.0.1");
-  if (bare_port > 0) ::listen(bare_socket, 128);
-  if (port <= 0 || bare_port <= 0) {
+  RunningServer http_server({.data_dir = dir / "http", .host = "127.0.0.1", .port = 0}, screens);
+  RunningServer https_server({.data_dir = dir / "https",
+                              .host = "127.0.0.1",
+                              .port = 0,
+                              .tls_cert = cert.cert,
+                              .tls_key = cert.key,
+                              .require_pairing = true},
+                             screens);
+  ssl::context tls(ssl::context::tls_server);
+  tls.use_certificate_chain_file(cert.cert.string());
+  tls.use_private_key_file(cert.key.string(), ssl::context::pem);
+  BareServer bare_http(nullptr), bare_https(&tls);
+  if (http_server.port <= 0 || https_server.port <= 0) {
     std::fprintf(stderr, "web_bench: cannot listen on loopback\n");
     return 1;
   }
-  std::thread web_thread([&] { server.run(); });
-  std::thread bare_thread([&] { bare.listen_after_bind(); });
+  // Each terminal of the HTTPS run pairs first, as on the store network.
+  std::vector<std::string> cookies;
+  for (int t = 0; t < kTerminals; ++t) {
+    web::PairingOutcome paired =
+        https_server.server.pairing().pair(https_server.server.pairing().newCode());
+    cookies.push_back("gw-terminal=" + paired.token);
+  }
 
   std::atomic<size_t> state_bytes = 0, full_bytes = 0;
-  Figures web = Load(
-      port, scans,
-      [&](httplib::Client& client, int) {
-        auto result = client.Post("/api/session", "{}", "application/json");
-        if (!result) return Terminal{};
-        full_bytes = result->body.size();
-        return Terminal{FieldOf(result->body, "session"), FieldOf(result->body, "version")};
-      },
-      [&](httplib::Client& client, Terminal& terminal, int t, int i) {
-        auto result = client.Post("/api/events", EventsBody(terminal, t, i), "application/json");
-        if (!result || result->status != 200) return false;
-        state_bytes = result->body.size();
-        terminal.version = FieldOf(result->body, "version");
-        // Every scan applied before the answer: the state shows its number.
-        return result->body.find("\"seq\":" + std::to_string(2 * i) + ",") != std::string::npos;
-      });
-  Figures plain = Load(
-      bare_port, scans, [](httplib::Client&, int) { return Terminal{"bare"}; },
-      [](httplib::Client& client, Terminal& terminal, int t, int i) {
-        auto result = client.Post("/api/events", EventsBody(terminal, t, i), "application/json");
-        return result && result->status == 200;
-      });
+  auto open = [&](const std::string& cookie_of_https) {
+    return [&, cookie_of_https](Client& client, int t) {
+      std::string cookie = cookie_of_https.empty() ? std::string() : cookies[t];
+      httplib::Headers headers;
+      if (!cookie.empty()) headers.emplace("Cookie", cookie);
+      auto result = client.Post("/api/session", headers, "{}", "application/json");
+      if (!result || result->status != 200) return Terminal{};
+      full_bytes = result->body.size();
+      return Terminal{FieldOf(result->body, "session"), FieldOf(result->body, "version"), cookie};
+    };
+  };
+  auto scan = [&](Client& client, Terminal& terminal, int t, int i) {
+    httplib::Headers headers;
+    if (!terminal.cookie.empty()) headers.emplace("Cookie", terminal.cookie);
+    auto result =
+        client.Post("/api/events", headers, EventsBody(terminal, t, i), "application/json");
+    if (!result || result->status != 200) return false;
+    state_bytes = result->body.size();
+    terminal.version = FieldOf(result->body, "version");
+    // Every scan applied before the answer: the state shows its number.
+    return result->body.find("\"seq\":" + std::to_string(2 * i) + ",") != std::string::npos;
+  };
+  auto bare_scan = [](Client& client, Terminal& terminal, int t, int i) {
+    auto result = client.Post("/api/events", EventsBody(terminal, t, i), "application/json");
+    return result && result->status == 200;
+  };
+  auto bare_open = [](Client&, int) { return Terminal{"bare"}; };
 
-  server.stop();
-  bare.stop();
-  web_thread.join();
-  bare_thread.join();
-  std::filesystem::remove_all(dir);
+  Figures web_http = Load(http_server.port, "", scans, open(""), scan);
+  Figures plain_http = Load(bare_http.port(), "", scans, bare_open, bare_scan);
+  Figures web_https = Load(https_server.port, ca, scans, open("paired"), scan);
+  Figures plain_https = Load(bare_https.port(), ca, scans, bare_open, bare_scan);
 
   std::printf("%d terminals on loopback, one scan (13 characters and Enter) per request\n",
               kTerminals);
-  Print("web terminal (scan applied)", web);
-  Print("bare HTTP (empty handler)", plain);
-  double web_median = Percentile(web.micros, 0.5), bare_median = Percentile(plain.micros, 0.5);
-  double web_p99 = Percentile(web.micros, 0.99), bare_p99 = Percentile(plain.micros, 0.99);
-  if (bare_median > 0 && bare_p99 > 0)
-    std::printf("ratio web/bare               median %8.2f x     p99 %8.2f x\n",
-                web_median / bare_median, web_p99 / bare_p99);
-  std::printf("state answer size            %zu bytes (the whole state %zu bytes)\n",
+  Print("web terminal, HTTP", web_http);
+  Print("bare Beast, HTTP", plain_http);
+  Print("web terminal, HTTPS, paired", web_https);
+  Print("bare Beast, HTTPS", plain_https);
+  Ratio("ratio web/bare, HTTP", web_http, plain_http);
+  Ratio("ratio web/bare, HTTPS", web_https, plain_https);
+  std::printf("%-30s %zu bytes (the whole state %zu bytes)\n", "state answer size",
               size_t(state_bytes), size_t(full_bytes));
-  return web.complete && plain.complete ? 0 : 1;
+  std::filesystem::remove_all(dir);
+  return web_http.complete && plain_http.complete && web_https.complete && plain_https.complete ? 0
+                                                                                                : 1;
 }

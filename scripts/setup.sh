@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config sqlite3 libsqlite3-dev nlohmann-json3-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev cups)
+  libcpp-httplib-dev libboost-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcups2-dev cups)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

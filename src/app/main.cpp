@@ -1,44 +1,77 @@
 // gestione-wifi: the store back-office program for the hand-held terminals.
 //
-//   gestione-wifi init   --data DIR                    create the databases (empty)
-//   gestione-wifi demo   [--data DIR] [--listen A:P]   demo store, then serve it
-//   gestione-wifi serve  [--data DIR] [--listen A:P]   serve the terminals
-//        (demo and serve: [--label-printer NAME], the CUPS destination of the
-//        shelf labels instead of the default one)
-//   gestione-wifi script --data DIR [--spool DIR2] [FILE]
+//   gestione-wifi init      --data DIR                 create the databases (empty)
+//   gestione-wifi demo      [--data DIR] [SERVE OPTIONS]   demo store, then serve it
+//   gestione-wifi serve     [--data DIR] [SERVE OPTIONS]   serve the terminals
+//        (SERVE OPTIONS: --listen A:P, --tls-cert FILE --tls-key FILE,
+//        --session-idle MINUTES, --label-printer NAME: the CUPS destination
+//        of the shelf labels instead of the default one)
+//   gestione-wifi script    --data DIR [--spool DIR2] [FILE]
+//   gestione-wifi pair      --data DIR                 a new pairing code
+//   gestione-wifi terminals --data DIR [--revoke NAME] list or revoke paired terminals
+//   gestione-wifi audit     --data DIR                 print the audit log
+//
+// An unknown option, a missing or bad value, or a stray word stops the
+// program with its usage and exit status 2.
+#include <arpa/inet.h>
+
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/data_folder.h"
 #include "app/screens.h"
+#include "core/audit.h"
 #include "core/db/engine.h"
 #include "script/script_driver.h"
+#include "web/pairing.h"
 #include "web/serve.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "uso: gestione-wifi init --data DIR\n"
-    "     gestione-wifi demo [--data DIR] [--listen ADDR:PORT] [--label-printer NAME]\n"
-    "     gestione-wifi serve [--data DIR] [--listen ADDR:PORT] [--label-printer NAME]\n"
-    "     gestione-wifi script --data DIR [--spool DIR2] [FILE]\n";
+    "     gestione-wifi demo [--data DIR] [OPZIONI DI serve]\n"
+    "     gestione-wifi serve [--data DIR] [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE]\n"
+    "                         [--session-idle MINUTI] [--label-printer NOME]\n"
+    "     gestione-wifi script --data DIR [--spool DIR2] [FILE]\n"
+    "     gestione-wifi pair --data DIR\n"
+    "     gestione-wifi terminals --data DIR [--revoke NOME]\n"
+    "     gestione-wifi audit --data DIR\n";
+
+constexpr int kUsageStatus = 2;
 
 struct Arguments {
   std::map<std::string, std::string> options;
   std::vector<std::string> files;
 };
 
-bool Parse(int argc, char** argv, Arguments& out) {
+const std::set<std::string> kServeOptions = {"--data",     "--listen",        "--tls-cert",
+                                             "--tls-key",  "--session-idle",  "--label-printer"};
+const std::map<std::string, std::set<std::string>> kCommandOptions = {
+    {"init", {"--data"}},     {"demo", kServeOptions},
+    {"serve", kServeOptions}, {"script", {"--data", "--spool"}},
+    {"pair", {"--data"}},     {"terminals", {"--data", "--revoke"}},
+    {"audit", {"--data"}},
+};
+
+// Every option of the command with its value; only `script` takes a word
+// that is not an option (its file).
+bool Parse(int argc, char** argv, const std::set<std::string>& allowed, bool takes_file,
+           Arguments& out) {
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
     if (word.rfind("--", 0) == 0) {
-      if (i + 1 >= argc) return false;
+      if (!allowed.count(word) || out.options.count(word) || i + 1 >= argc) return false;
       out.options[word] = argv[++i];
-    } else {
+    } else if (takes_file) {
       out.files.push_back(word);
+    } else {
+      return false;
     }
   }
   return true;
@@ -50,31 +83,53 @@ std::filesystem::path DataDir(const Arguments& args) {
                                   : std::filesystem::path(it->second);
 }
 
-bool Listen(const Arguments& args, gw::web::ServeOptions& options) {
-  auto it = args.options.find("--listen");
-  if (it == args.options.end()) return true;
-  size_t colon = it->second.rfind(':');
-  if (colon == std::string::npos) return false;
-  options.host = it->second.substr(0, colon);
-  try {
-    options.port = std::stoi(it->second.substr(colon + 1));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return options.port > 0 && options.port < 65536;
+bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
 }
 
-int Serve(const Arguments& args) {
-  gw::web::ServeOptions options;
+// ADDR:PORT, where ADDR is an IPv4 address, an IPv6 one in brackets or
+// localhost, and PORT 0 (any free port) to 65535.
+bool ParseListen(const std::string& text, gw::web::ServeOptions& options) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::string host = text.substr(0, colon);
+  long long port = 0;
+  if (!ParseNumber(text.substr(colon + 1), 0, 65535, port)) return false;
+  unsigned char address[16];
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+    if (inet_pton(AF_INET6, host.c_str(), address) != 1) return false;
+  } else if (host != "localhost" && inet_pton(AF_INET, host.c_str(), address) != 1) {
+    return false;
+  }
+  options.host = host;
+  options.port = static_cast<int>(port);
+  return true;
+}
+
+// The serve options, or false when one of them has a bad value.
+bool ServeOptionsOf(const Arguments& args, gw::web::ServeOptions& options) {
   options.data_dir = DataDir(args);
-  if (!Listen(args, options)) {
-    std::cerr << "indirizzo non valido: " << args.options.at("--listen") << "\n";
-    return 2;
+  const auto& given = args.options;
+  if (given.count("--listen") && !ParseListen(given.at("--listen"), options)) return false;
+  if (given.count("--tls-cert") != given.count("--tls-key")) return false;
+  if (given.count("--tls-cert")) {
+    options.tls_cert = given.at("--tls-cert");
+    options.tls_key = given.at("--tls-key");
+    if (options.tls_cert.empty() || options.tls_key.empty()) return false;
+  }
+  if (given.count("--session-idle")) {
+    long long minutes = 0;
+    if (!ParseNumber(given.at("--session-idle"), 1, 60LL * 24 * 366, minutes)) return false;
+    options.idle_limit = std::chrono::minutes(minutes);
   }
   // The shelf labels go to this CUPS destination instead of the default.
-  if (auto it = args.options.find("--label-printer"); it != args.options.end())
-    options.label_printer = it->second;
-  return gw::web::Serve(options, gw::app::StandardScreens());
+  if (given.count("--label-printer")) {
+    options.label_printer = given.at("--label-printer");
+    if (options.label_printer.empty()) return false;
+  }
+  return true;
 }
 
 int Script(const Arguments& args) {
@@ -96,15 +151,46 @@ int Script(const Arguments& args) {
   return gw::script::RunScript(file, std::cout, options, gw::app::StandardScreens());
 }
 
+int Pair(const Arguments& args) {
+  gw::web::PairingStore store(DataDir(args));
+  std::cout << "codice di abbinamento " << store.newCode() << " (valido "
+            << gw::web::PairingStore::kCodeLifetime.count() << " minuti, "
+            << gw::web::PairingStore::kTries << " tentativi)\n";
+  return 0;
+}
+
+int Terminals(const Arguments& args) {
+  gw::web::PairingStore store(DataDir(args));
+  if (auto it = args.options.find("--revoke"); it != args.options.end()) {
+    if (!store.revoke(it->second)) {
+      std::cerr << "nessun terminale abbinato di nome \"" << it->second << "\"\n";
+      return 1;
+    }
+    std::cout << "revocato: " << it->second << "\n";
+    return 0;
+  }
+  auto terminals = store.terminals();
+  if (terminals.empty()) std::cout << "nessun terminale abbinato\n";
+  for (const auto& terminal : terminals)
+    std::cout << terminal.name << "  abbinato il " << terminal.paired << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Arguments args;
-  if (argc < 2 || !Parse(argc, argv, args)) {
+  if (argc < 2 || !kCommandOptions.count(argv[1])) {
     std::cerr << kUsage;
-    return 2;
+    return kUsageStatus;
   }
-  std::string command = argv[1];
+  const std::string command = argv[1];
+  Arguments args;
+  gw::web::ServeOptions serve;
+  if (!Parse(argc, argv, kCommandOptions.at(command), command == "script", args) ||
+      ((command == "serve" || command == "demo") && !ServeOptionsOf(args, serve))) {
+    std::cerr << kUsage;
+    return kUsageStatus;
+  }
   try {
     if (command == "init") {
       gw::app::InitDataFolder(DataDir(args));
@@ -114,14 +200,16 @@ int main(int argc, char** argv) {
     if (command == "demo") {
       gw::app::FillDemo(DataDir(args));
       std::cout << "dati dimostrativi in " << DataDir(args).string() << "\n";
-      return Serve(args);
+      return gw::web::Serve(serve, gw::app::StandardScreens());
     }
-    if (command == "serve") return Serve(args);
+    if (command == "serve") return gw::web::Serve(serve, gw::app::StandardScreens());
     if (command == "script") return Script(args);
+    if (command == "pair") return Pair(args);
+    if (command == "terminals") return Terminals(args);
+    gw::PrintAudit(DataDir(args), std::cout);
+    return 0;
   } catch (const std::exception& error) {
     std::cerr << "gestione-wifi: " << error.what() << "\n";
     return 2;
   }
-  std::cerr << kUsage;
-  return 2;
 }

@@ -93,6 +93,7 @@ void DocumentMenu::deleteSlotLines() {
   for (db::QueryRecordset& lines = inventario.Recordset(); !lines.eof(); lines.moveNext())
     lines.remove();
   transaction.commit();
+  terminal().audit(name(), "CANCELLAZIONE " + vb::Trim(s.tipdoc.str()), s.numero);
 }
 
 // A number left by an earlier screen is never used: without a number of
@@ -119,6 +120,7 @@ bool DocumentMenu::confirmDocument() {
   switch (outcome) {
     case DocumentOutcome::Confirmed:
       number_confirmed_ = true;
+      terminal().audit(name(), vb::Trim(s.tipdoc.str()), s.numero);
       return true;
     case DocumentOutcome::NoLines:
       return false;

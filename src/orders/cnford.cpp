@@ -279,6 +279,7 @@ void cnford::confirm(ConfirmMode mode) {
     case Outcome::Confirmed:
       break;
   }
+  terminal().audit(name(), "ORDINE " + vb::Trim(s.tipord.str()), numero);
   if (mode == ConfirmMode::NewOrder && numero != s.numero) {
     s.numero = numero;
     numerow.setText(std::to_string(numero));

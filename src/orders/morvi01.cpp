@@ -5,6 +5,7 @@
 #include "core/session/session_context.h"
 #include "core/ui/menu_style.h"
 #include "core/ui/terminal.h"
+#include "core/vb/vb.h"
 
 namespace gw::orders {
 namespace {
@@ -74,6 +75,7 @@ void morvi01::Command3_Click() {
   for (db::QueryRecordset& lines = ordine.Recordset(); !lines.eof(); lines.moveNext())
     lines.remove();
   transaction.commit();
+  terminal().audit(name(), "CANCELLAZIONE ORDINE " + vb::Trim(s.tipord.str()), s.numero);
 }
 
 }  // namespace gw::orders

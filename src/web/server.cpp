@@ -1,177 +1,729 @@
-// The web terminal's HTTP server: the browser client's files and the three
-// calls of the terminal sessions, on cpp-httplib. This is the only file that
-// includes httplib.h.
+// The web terminal's HTTP server: the browser client's files, pairing and
+// the three calls of the terminal sessions, over HTTP or HTTPS, on
+// Boost.Beast. This is the only file that includes Beast and Asio: they
+// are heavy to compile.
 //
-// cpp-httplib gives every open connection a worker thread of its pool for as
-// long as the connection is kept alive, and a browser keeps one or two open
-// per tab. The pool is sized for the store's terminals, a few dozen at
-// most, with room for tabs reloading and for desktop browsers.
+// A few threads run the event loop that accepts, reads and writes every
+// connection; each connection is a chain of asynchronous steps with a
+// deadline: the TLS handshake, the first byte of a request (short on a new
+// connection, longer between the requests of a kept-alive one), the rest of
+// the header, the body, the answer. The parser stops a body at the size
+// limit in any transfer encoding. Session calls wait for the session's
+// thread, so they are handed to a pool of workers and their answers posted
+// back to the connection.
 #include "web/server.h"
 
-#include <httplib.h>
+// clang-format off
+#include <utility>  // before Asio, whose headers use std::exchange without including it
+// clang-format on
+
+#include <arpa/inet.h>
 #include <pthread.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/core/detect_ssl.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <condition_variable>
 #include <csignal>
+#include <deque>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "web/assets.h"
+#include "web/certificate.h"
 #include "web/label_printer.h"
+#include "web/pairing.h"
 #include "web/screen_state.h"
 #include "web/web_session.h"
 
 namespace gw::web {
 namespace {
 
-constexpr size_t kHttpThreads = 64;
-// Debian's build of cpp-httplib listens with a backlog of 5: terminals
-// connecting at the same moment beyond that have their connections reset.
-// listen() again on the bound socket gives it room.
-constexpr int kListenBacklog = 128;
-constexpr size_t kMaxRequestBytes = 256 * 1024;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr int kIoThreads = 2;
+// Session calls waiting at once; more wait in the queue.
+constexpr int kWorkers = 48;
+constexpr auto kHandshakeTime = 10s;
+constexpr auto kHeaderTime = 10s;  // from the first byte of a request to its blank line
+constexpr auto kBodyTime = 20s;
+constexpr auto kIdleTime = 30s;  // a kept-alive connection between requests
+constexpr auto kWriteTime = 20s;
+constexpr uint32_t kMaxHeaderBytes = 16 * 1024;
 // How long a call waits for the session to apply its events before it
 // answers with the state as it is (the browser then asks again).
 constexpr std::chrono::milliseconds kStateWait{10000};
+// File descriptors kept for the sessions' database files beyond the sockets.
+constexpr rlim_t kReservedFiles = 4 * SessionTable::kMaxSessions + 64;
 
+constexpr const char* kTokenCookie = "gw-terminal";
 constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
     "frame-ancestors 'none'";
 
-void Json(httplib::Response& response, int status, const std::string& body) {
-  response.status = status;
-  response.set_header("Cache-Control", "no-store");
-  response.set_content(body, "application/json");
+using Request = http::request<http::string_body>;
+
+struct Reply {
+  http::status status = http::status::ok;
+  std::string body;      // JSON, unless `asset` is set
+  std::string cookie;    // a Set-Cookie value, when not empty
+  std::string location;  // of a redirection, when not empty
+  const Asset* asset = nullptr;
+};
+
+Reply Json(int status, std::string body) {
+  Reply reply;
+  reply.status = static_cast<http::status>(status);
+  reply.body = std::move(body);
+  return reply;
 }
+
+Reply AssetReply(const Asset& asset) {
+  Reply reply;
+  reply.asset = &asset;
+  return reply;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The host part of a Host header: without the port, an IPv6 address
+// without its brackets.
+std::string HostName(std::string_view host) {
+  if (host.starts_with('[')) {
+    size_t end = host.find(']');
+    return end == std::string_view::npos ? std::string() : std::string(host.substr(1, end - 1));
+  }
+  return Lower(
+      host.substr(0, host.rfind(':') == std::string_view::npos ? host.size() : host.rfind(':')));
+}
+
+bool IsAddress(const std::string& host) {
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// A page of another site must not reach the server under a name of its
+// own (DNS rebinding): the Host must name an address, localhost, this
+// machine or the address the server was told to listen on.
+bool HostAllowed(std::string_view header, const std::string& listen_host) {
+  std::string host = HostName(header);
+  if (host.empty()) return false;
+  if (IsAddress(host) || host == "localhost" || host == Lower(listen_host)) return true;
+  char machine[256] = {};
+  if (::gethostname(machine, sizeof machine - 1) != 0) return false;
+  std::string name = Lower(machine);
+  return !name.empty() && (host == name || host.starts_with(name + "."));
+}
+
+std::string CookieValue(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    size_t end = header.find(';');
+    std::string_view pair = header.substr(0, end);
+    while (pair.starts_with(' ')) pair.remove_prefix(1);
+    if (pair.starts_with(name) && pair.size() > name.size() && pair[name.size()] == '=')
+      return std::string(pair.substr(name.size() + 1));
+    if (end == std::string_view::npos) break;
+    header.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+// A fixed set of threads running queued tasks in order.
+class WorkerPool {
+ public:
+  explicit WorkerPool(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  }
+  // Runs the tasks still queued, then joins.
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& thread : threads_) thread.join();
+  }
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
+void RaiseOpenFilesLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+bool IsLoopback(const std::string& host) {
+  if (host == "localhost" || host == "::1") return true;
+  in_addr address{};
+  return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
 struct WebServer::Impl {
+  using Done = std::function<void(Reply)>;
+
   Impl(const ServeOptions& options, const ui::ScreenRegistry& screens)
       : options(options),
+        pairing(options.data_dir),
         printer(options.label_printer),
-        sessions(screens, options.data_dir, options.idle_limit,
-                 [this](const std::string& job) { printer.print(job); }) {}
+        sessions(std::make_unique<SessionTable>(
+            screens, options.data_dir, options.idle_limit,
+            [this](const std::string& job) { printer.print(job); })) {
+    if (!options.tls_cert.empty()) {
+      tls.emplace(ssl::context::tls_server);
+      tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                       ssl::context::single_dh_use);
+      tls->use_certificate_chain_file(options.tls_cert.string());
+      tls->use_private_key_file(options.tls_key.string(), ssl::context::pem);
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      max_connections = limit.rlim_cur > kReservedFiles + 64 ? limit.rlim_cur - kReservedFiles : 64;
+  }
 
-  // The request's session; an unknown or expired ID gets a fresh one.
-  // Answers 503 and returns nullptr when no more sessions can be opened.
-  std::shared_ptr<WebSession> open(const std::string& id, httplib::Response& response) {
-    std::shared_ptr<WebSession> session = id.empty() ? nullptr : sessions.find(id);
-    if (!session) session = sessions.create();
-    if (!session) Json(response, 503, ErrorJson("too many terminal sessions"));
-    return session;
+  ~Impl() {
+    io.stop();
+    // Ending the sessions wakes the workers waiting for them; the workers
+    // are done before the loop their answers are posted to goes.
+    sessions.reset();
+    workers.reset();
+  }
+
+  // --- Requests -------------------------------------------------------
+
+  // The reply to `request`, given to `done` now or from a worker.
+  void handle(const Request& request, const Done& done) {
+    if (request.method() == http::verb::get || request.method() == http::verb::head) {
+      for (const Asset& asset : Assets())
+        if (request.target() == asset.path) return done(AssetReply(asset));
+      return done(Json(404, ErrorJson("not found")));
+    }
+    if (request.method() != http::verb::post) return done(Json(405, ErrorJson("method")));
+    if (!HostAllowed(request[http::field::host], options.host))
+      return done(Json(403, ErrorJson("unknown host")));
+    std::string_view origin = request[http::field::origin];
+    if (!origin.empty() && Lower(origin) != std::string(scheme()) + "://" +
+                                                Lower(std::string(request[http::field::host])))
+      return done(Json(403, ErrorJson("request from another site")));
+    std::string type = Lower(request[http::field::content_type]);
+    if (type != "application/json" && !type.starts_with("application/json;"))
+      return done(Json(415, ErrorJson("JSON only")));
+
+    const std::string target(request.target());
+    if (target == "/api/pair") return pair(request.body(), done);
+    if (target != "/api/session" && target != "/api/events" && target != "/api/answer")
+      return done(Json(404, ErrorJson("not found")));
+    std::string owner, name;
+    if (options.require_pairing) {
+      auto terminal = pairing.terminalOf(CookieValue(request[http::field::cookie], kTokenCookie));
+      if (!terminal) return done(Json(401, R"({"error":"terminale non abbinato","pairing":true})"));
+      owner = terminal->digest;
+      name = terminal->name;
+    }
+    if (target == "/api/session") return onSession(request.body(), owner, name, done);
+    if (target == "/api/events") return onEvents(request.body(), owner, name, done);
+    return onAnswer(request.body(), owner, name, done);
+  }
+
+  void pair(const std::string& body, const Done& done) {
+    if (!options.require_pairing) return done(Json(404, ErrorJson("pairing is off")));
+    auto parsed = nlohmann::json::parse(body, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("code") || !parsed["code"].is_string())
+      return done(Json(400, ErrorJson("code missing")));
+    std::string code = parsed["code"];
+    offload(done, [this, code, done] {
+      const PairingOutcome outcome = pairing.pair(code);
+      switch (outcome.result) {
+        case PairingOutcome::Result::Paired: {
+          Reply reply = Json(200, nlohmann::json{{"terminal", outcome.name}}.dump());
+          reply.cookie = std::string(kTokenCookie) + "=" + outcome.token +
+                         "; Path=/; Max-Age=315360000; HttpOnly; SameSite=Strict" +
+                         (tls ? "; Secure" : "");
+          return done(std::move(reply));
+        }
+        case PairingOutcome::Result::WrongCode:
+          return done(Json(
+              403, nlohmann::json{{"error", "codice errato"}, {"tries_left", outcome.tries_left}}
+                       .dump()));
+        case PairingOutcome::Result::LockedOut:
+          return done(
+              Json(429, nlohmann::json{{"error", "codice scaduto: chiedere un nuovo codice"},
+                                       {"tries_left", 0}}
+                            .dump()));
+      }
+    });
+  }
+
+  // The request's session; an unknown or expired ID, or one of another
+  // terminal, gets a fresh one. nullptr when no more sessions can be opened.
+  std::shared_ptr<WebSession> open(const std::string& id, const std::string& owner,
+                                   const std::string& name) {
+    std::shared_ptr<WebSession> session = id.empty() ? nullptr : sessions->find(id, owner);
+    return session ? session : sessions->create(owner, name);
+  }
+
+  // Runs `task` on a worker; a failure in it is answered with 500.
+  void offload(const Done& done, std::function<void()> task) {
+    workers->post([done, task = std::move(task)] {
+      try {
+        task();
+      } catch (const std::exception&) {
+        done(Json(500, ErrorJson("internal error")));
+      }
+    });
+  }
+
+  static Reply State(std::string body) { return Json(200, std::move(body)); }
+
+  void onSession(const std::string& body, const std::string& owner, const std::string& name,
+                 const Done& done) {
+    std::string error;
+    auto parsed = ParseSessionRequest(body, error);
+    if (!parsed) return done(Json(400, ErrorJson(error)));
+    auto session = open(parsed->session, owner, name);
+    if (!session) return done(Json(503, ErrorJson("too many terminal sessions")));
+    offload(done, [session, done] { done(State(session->post({}, kStateWait))); });
   }
 
   // A fresh session answers with its start screen: what was sent was meant
   // for another session's screens and is not applied.
-  static bool Fresh(WebSession& session, const std::string& id, httplib::Response& response) {
-    if (session.id() == id) return false;
-    Json(response, 200, session.post({}, kStateWait));
-    return true;
-  }
-
-  void onSession(const httplib::Request& request, httplib::Response& response) {
+  void onEvents(const std::string& body, const std::string& owner, const std::string& name,
+                const Done& done) {
     std::string error;
-    auto parsed = ParseSessionRequest(request.body, error);
-    if (!parsed) return Json(response, 400, ErrorJson(error));
-    if (auto session = open(parsed->session, response))
-      Json(response, 200, session->post({}, kStateWait));
+    auto parsed = ParseEventsRequest(body, error);
+    if (!parsed) return done(Json(400, ErrorJson(error)));
+    auto session = open(parsed->session, owner, name);
+    if (!session) return done(Json(503, ErrorJson("too many terminal sessions")));
+    bool fresh = session->id() != parsed->session;
+    offload(done, [session, fresh, request = std::move(*parsed), done]() mutable {
+      if (fresh) return done(State(session->post({}, kStateWait)));
+      done(State(session->post(std::move(request.events), kStateWait, request.have)));
+    });
   }
 
-  void onEvents(const httplib::Request& request, httplib::Response& response) {
+  void onAnswer(const std::string& body, const std::string& owner, const std::string& name,
+                const Done& done) {
     std::string error;
-    auto parsed = ParseEventsRequest(request.body, error);
-    if (!parsed) return Json(response, 400, ErrorJson(error));
-    auto session = open(parsed->session, response);
-    if (!session || Fresh(*session, parsed->session, response)) return;
-    Json(response, 200, session->post(std::move(parsed->events), kStateWait, parsed->have));
+    auto parsed = ParseAnswerRequest(body, error);
+    if (!parsed) return done(Json(400, ErrorJson(error)));
+    auto session = open(parsed->session, owner, name);
+    if (!session) return done(Json(503, ErrorJson("too many terminal sessions")));
+    bool fresh = session->id() != parsed->session;
+    offload(done, [session, fresh, request = *parsed, done] {
+      if (fresh) return done(State(session->post({}, kStateWait)));
+      auto state = session->answer(request.box, request.answer, kStateWait, request.have);
+      if (!state) return done(Json(400, ErrorJson("the answer is not a button of the box")));
+      done(State(std::move(*state)));
+    });
   }
 
-  void onAnswer(const httplib::Request& request, httplib::Response& response) {
-    std::string error;
-    auto parsed = ParseAnswerRequest(request.body, error);
-    if (!parsed) return Json(response, 400, ErrorJson(error));
-    auto session = open(parsed->session, response);
-    if (!session || Fresh(*session, parsed->session, response)) return;
-    auto state = session->answer(parsed->box, parsed->answer, kStateWait, parsed->have);
-    if (!state) return Json(response, 400, ErrorJson("the answer is not a button of the box"));
-    Json(response, 200, *state);
-  }
+  const char* scheme() const { return tls ? "https" : "http"; }
 
-  void routes() {
-    for (const Asset& asset : Assets()) {
-      http.Get(std::string(asset.path),
-               [&asset](const httplib::Request&, httplib::Response& response) {
-                 response.set_header("Cache-Control", "no-cache");
-                 response.set_header("X-Content-Type-Options", "nosniff");
-                 response.set_header("Content-Security-Policy", kContentSecurityPolicy);
-                 response.set_content(asset.body.data(), asset.body.size(),
-                                      std::string(asset.content_type).c_str());
-               });
+  // --- Connections ----------------------------------------------------
+
+  // A connection counted against the limits for as long as it lives.
+  class Admission {
+   public:
+    Admission(Impl& server, asio::ip::address address) : server_(&server), address_(address) {}
+    Admission(Admission&& other) noexcept
+        : server_(std::exchange(other.server_, nullptr)), address_(other.address_) {}
+    Admission& operator=(Admission&&) = delete;
+    ~Admission() {
+      if (server_) server_->release(address_);
     }
-    http.Post("/api/session",
-              [this](const httplib::Request& rq, httplib::Response& rs) { onSession(rq, rs); });
-    http.Post("/api/events",
-              [this](const httplib::Request& rq, httplib::Response& rs) { onEvents(rq, rs); });
-    http.Post("/api/answer",
-              [this](const httplib::Request& rq, httplib::Response& rs) { onAnswer(rq, rs); });
-    http.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-          Json(response, 500, ErrorJson("internal error"));
+
+   private:
+    Impl* server_;
+    asio::ip::address address_;
+  };
+
+  // Admits a connection from `address`, unless the server holds as many as
+  // its open-files limit allows or that address as many as one client
+  // may. The store PC itself (loopback) is only held to the first limit.
+  std::optional<Admission> admit(const asio::ip::address& address) {
+    std::lock_guard lock(admission_mutex);
+    if (connections >= max_connections) return std::nullopt;
+    const bool counted = !address.is_loopback();
+    if (counted) {
+      auto it = per_address.find(address);
+      if (it != per_address.end() && it->second >= WebServer::kConnectionsPerAddress)
+        return std::nullopt;
+      ++per_address[address];
+    }
+    ++connections;
+    return Admission(*this, address);
+  }
+
+  void release(const asio::ip::address& address) {
+    std::lock_guard lock(admission_mutex);
+    --connections;
+    auto it = per_address.find(address);
+    if (it != per_address.end() && --it->second == 0) per_address.erase(it);
+  }
+
+  void accept();
+  void detect(beast::tcp_stream stream, Admission admission);
+
+  ServeOptions options;
+  PairingStore pairing;
+  LabelPrinter printer;
+  std::mutex admission_mutex;
+  size_t connections = 0;  // guarded by admission_mutex
+  size_t max_connections = 1u << 20;
+  std::map<asio::ip::address, size_t> per_address;  // guarded by admission_mutex
+  std::optional<ssl::context> tls;
+  asio::io_context io{kIoThreads};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer accept_pause{io};
+  std::unique_ptr<SessionTable> sessions;
+  std::unique_ptr<WorkerPool> workers = std::make_unique<WorkerPool>(kWorkers);
+};
+
+namespace {
+
+// Someone typed the address with http:// on the HTTPS port.
+Reply RedirectToHttps(const Request& request) {
+  Reply reply = Json(301, ErrorJson("HTTPS only"));
+  std::string_view host = request[http::field::host];
+  if (host.empty() || host.find_first_of("\r\n/") != std::string_view::npos)
+    return Json(400, ErrorJson("HTTPS only"));
+  reply.location = "https://" + std::string(host) + "/";
+  return reply;
+}
+
+// One connection: reads requests one after the other and answers each, on
+// `Stream` (a TCP stream, or TLS over one).
+template <typename Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+ public:
+  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+  // `read` holds what was read already; `redirect`: plain HTTP on the
+  // HTTPS port, every request is sent to its HTTPS address.
+  template <typename... Args>
+  Connection(WebServer::Impl& server, WebServer::Impl::Admission admission, beast::flat_buffer read,
+             bool redirect, Args&&... args)
+      : server_(server),
+        admission_(std::move(admission)),
+        stream_(std::forward<Args>(args)...),
+        buffer_(std::move(read)),
+        redirect_(redirect) {}
+
+  void start() {
+    if constexpr (kTls) {
+      lowest().expires_after(kHandshakeTime);
+      stream_.async_handshake(
+          ssl::stream_base::server, buffer_.data(),
+          [self = this->shared_from_this()](beast::error_code error, size_t used) {
+            self->buffer_.consume(used);
+            if (!error) self->awaitRequest();
+          });
+    } else {
+      awaitRequest();
+    }
+  }
+
+ private:
+  beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+
+  // The first byte of the next request: a new connection gets the header
+  // time for it, a kept-alive one the idle time.
+  void awaitRequest() {
+    if (buffer_.size() > 0) return readHeader();
+    lowest().expires_after(first_ ? kHeaderTime : kIdleTime);
+    stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](
+                                                       beast::error_code error, size_t size) {
+      if (error) return self->close();
+      self->buffer_.commit(size);
+      self->readHeader();
+    });
+  }
+
+  void readHeader() {
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(WebServer::kMaxRequestBytes);
+    lowest().expires_after(kHeaderTime);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = this->shared_from_this()](beast::error_code error, size_t) {
+                              if (error) return self->refuse(error);
+                              self->readBody();
+                            });
+  }
+
+  void readBody() {
+    lowest().expires_after(kBodyTime);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = this->shared_from_this()](beast::error_code error, size_t) {
+                       if (error) return self->refuse(error);
+                       self->handle();
+                     });
+  }
+
+  // A request over a limit is answered and the connection closed; on any
+  // other error it is closed.
+  void refuse(beast::error_code error) {
+    if (error == http::error::body_limit)
+      return write(Json(413, ErrorJson("request too large")), false);
+    if (error == http::error::header_limit)
+      return write(Json(431, ErrorJson("header too large")), false);
+    if (error == http::error::bad_version || error == http::error::bad_method ||
+        error == http::error::bad_target || error == http::error::bad_field ||
+        error == http::error::bad_value || error == http::error::bad_chunk ||
+        error == http::error::bad_content_length || error == http::error::bad_transfer_encoding)
+      return write(Json(400, ErrorJson("malformed request")), false);
+    close();
+  }
+
+  void handle() {
+    Request request = parser_->release();
+    parser_.reset();
+    keep_alive_ = request.keep_alive();
+    head_ = request.method() == http::verb::head;
+    // Nothing is read while the answer is made: a request sent after it
+    // waits in the socket, and is read once the answer is written.
+    lowest().expires_never();
+    if (redirect_) return write(RedirectToHttps(request), false);
+    auto self = this->shared_from_this();
+    try {
+      server_.handle(request, [self](Reply reply) {
+        asio::dispatch(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
+          self->write(std::move(reply), self->keep_alive_);
+        });
+      });
+    } catch (const std::exception&) {
+      write(Json(500, ErrorJson("internal error")), false);
+    }
+  }
+
+  void write(Reply reply, bool keep_alive) {
+    response_ = {};
+    response_.version(11);
+    response_.result(reply.status);
+    response_.set(http::field::server, "gestione-wifi");
+    response_.set("X-Content-Type-Options", "nosniff");
+    if (reply.asset) {
+      response_.set(http::field::content_type, reply.asset->content_type);
+      response_.set(http::field::cache_control, "no-cache");
+      response_.set("Content-Security-Policy", kContentSecurityPolicy);
+      response_.body().assign(reply.asset->body.data(), reply.asset->body.size());
+    } else {
+      response_.set(http::field::content_type, "application/json");
+      response_.set(http::field::cache_control, "no-store");
+      response_.body() = std::move(reply.body);
+    }
+    if (!reply.cookie.empty()) response_.set(http::field::set_cookie, reply.cookie);
+    if (!reply.location.empty()) response_.set(http::field::location, reply.location);
+    response_.keep_alive(keep_alive);
+    response_.prepare_payload();
+    if (head_) response_.body().clear();
+    lowest().expires_after(kWriteTime);
+    http::async_write(
+        stream_, response_,
+        [self = this->shared_from_this(), keep_alive](beast::error_code error, size_t) {
+          if (error || !keep_alive) return self->close();
+          self->first_ = false;
+          self->awaitRequest();
         });
   }
 
-  ServeOptions options;
-  LabelPrinter printer;
-  SessionTable sessions;
-  httplib::Server http;  // stopped before the sessions go
-  socket_t listening = INVALID_SOCKET;
+  void close() {
+    beast::error_code ignored;
+    if constexpr (kTls) {
+      lowest().expires_after(2s);
+      stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
+        beast::error_code ignored;
+        self->lowest().socket().close(ignored);
+      });
+    } else {
+      lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+      lowest().close();
+    }
+  }
+
+  WebServer::Impl& server_;
+  WebServer::Impl::Admission admission_;
+  Stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> response_;
+  const bool redirect_;
+  bool first_ = true;
+  bool keep_alive_ = false;
+  bool head_ = false;
 };
 
-WebServer::WebServer(const ServeOptions& options, const ui::ScreenRegistry& screens)
-    : impl_(std::make_unique<Impl>(options, screens)) {
-  httplib::Server& http = impl_->http;
-  http.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
-  http.set_payload_max_length(kMaxRequestBytes);
-  http.set_keep_alive_max_count(100000);
-  http.set_tcp_nodelay(true);
-  http.set_socket_options([impl = impl_.get()](socket_t sock) {
-    httplib::default_socket_options(sock);
-    impl->listening = sock;
+}  // namespace
+
+void WebServer::Impl::accept() {
+  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
+    if (error == asio::error::operation_aborted) return;
+    if (error) {
+      // Out of file descriptors, most likely: the limits on idle time
+      // give them back soon.
+      accept_pause.expires_after(50ms);
+      accept_pause.async_wait([this](beast::error_code e) {
+        if (!e) accept();
+      });
+      return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::optional<Admission> admission = admit(socket.remote_endpoint(ignored).address());
+    if (!admission) {
+      socket.close(ignored);
+    } else if (tls) {
+      detect(beast::tcp_stream(std::move(socket)), std::move(*admission));
+    } else {
+      std::make_shared<Connection<beast::tcp_stream>>(
+          *this, std::move(*admission), beast::flat_buffer(), false, std::move(socket))
+          ->start();
+    }
+    accept();
   });
-  http.set_read_timeout(10, 0);
-  http.set_write_timeout(10, 0);
-  impl_->routes();
 }
+
+// On the HTTPS port, TLS or plain HTTP by the first bytes, within the
+// header time.
+void WebServer::Impl::detect(beast::tcp_stream stream, Admission admission) {
+  struct Pending {
+    beast::tcp_stream stream;
+    Admission admission;
+    beast::flat_buffer read = {};
+  };
+  auto pending = std::make_shared<Pending>(Pending{std::move(stream), std::move(admission)});
+  pending->stream.expires_after(kHeaderTime);
+  beast::async_detect_ssl(
+      pending->stream, pending->read, [this, pending](beast::error_code error, bool is_tls) {
+        if (error) return;
+        if (is_tls)
+          std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
+              *this, std::move(pending->admission), std::move(pending->read), false,
+              std::move(pending->stream), *tls)
+              ->start();
+        else
+          std::make_shared<Connection<beast::tcp_stream>>(*this, std::move(pending->admission),
+                                                          std::move(pending->read), true,
+                                                          std::move(pending->stream))
+              ->start();
+      });
+}
+
+WebServer::WebServer(const ServeOptions& options, const ui::ScreenRegistry& screens)
+    : impl_(std::make_unique<Impl>(options, screens)) {}
 
 WebServer::~WebServer() = default;
 
 int WebServer::bind() {
   const ServeOptions& options = impl_->options;
-  int port = options.port;
-  if (port == 0) {
-    port = impl_->http.bind_to_any_port(options.host);
-  } else if (!impl_->http.bind_to_port(options.host, port)) {
-    port = -1;
+  beast::error_code error;
+  asio::ip::address address = asio::ip::make_address(
+      options.host == "localhost" ? std::string("127.0.0.1") : options.host, error);
+  if (error) return -1;
+  tcp::endpoint endpoint(address, static_cast<unsigned short>(options.port));
+  tcp::acceptor& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) {
+    acceptor.close(error);
+    return -1;
   }
-  if (port > 0) ::listen(impl_->listening, kListenBacklog);
-  return port;
+  return acceptor.local_endpoint().port();
 }
 
 void WebServer::run() {
-  impl_->http.listen_after_bind();
+  impl_->accept();
+  std::vector<std::thread> more;
+  for (int i = 1; i < kIoThreads; ++i) more.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();
+  for (auto& thread : more) thread.join();
 }
 
 void WebServer::stop() {
-  impl_->http.stop();
+  impl_->io.stop();
 }
 
 SessionTable& WebServer::sessions() {
-  return impl_->sessions;
+  return *impl_->sessions;
 }
 
-int Serve(const ServeOptions& options, const ui::ScreenRegistry& screens) {
+PairingStore& WebServer::pairing() {
+  return impl_->pairing;
+}
+
+const char* WebServer::scheme() const {
+  return impl_->scheme();
+}
+
+int Serve(ServeOptions options, const ui::ScreenRegistry& screens) {
+  RaiseOpenFilesLimit();
+  if (!IsLoopback(options.host)) options.require_pairing = true;
+  try {
+    if (options.tls_cert.empty() && options.require_pairing) {
+      CertificateFiles files = EnsureSelfSignedCertificate(options.data_dir, options.host);
+      options.tls_cert = files.cert;
+      options.tls_key = files.key;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "gestione-wifi: " << error.what() << "\n";
+    return 1;
+  }
+
   // SIGINT and SIGTERM are taken by a thread of their own, so that every
   // thread the server starts inherits them blocked.
   sigset_t signals, previous;
@@ -181,7 +733,7 @@ int Serve(const ServeOptions& options, const ui::ScreenRegistry& screens) {
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
 
   int status = 0;
-  {
+  try {
     WebServer server(options, screens);
     int port = server.bind();
     if (port < 0) {
@@ -189,8 +741,21 @@ int Serve(const ServeOptions& options, const ui::ScreenRegistry& screens) {
                 << "\n";
       status = 1;
     } else {
-      std::cout << "gestione-wifi: serving " << options.data_dir.string() << " on http://"
-                << options.host << ":" << port << "/" << std::endl;
+      if (!options.tls_cert.empty())
+        std::cout << "gestione-wifi: impronta SHA-256 del certificato "
+                  << CertificateFingerprint(options.tls_cert) << "\n";
+      if (options.require_pairing)
+        std::cout << "gestione-wifi: codice di abbinamento " << server.pairing().newCode()
+                  << " (valido " << PairingStore::kCodeLifetime.count()
+                  << " minuti; un altro con `gestione-wifi pair --data "
+                  << options.data_dir.string() << "`)\n";
+      std::cout << "gestione-wifi: serving " << options.data_dir.string() << " on "
+                << server.scheme() << "://" << options.host << ":" << port << "/" << std::endl;
+      if (options.host == "0.0.0.0" || options.host == "::")
+        for (const std::string& address : InterfaceAddresses())
+          std::cout << "gestione-wifi: i terminali aprono " << server.scheme() << "://"
+                    << (address.find(':') == std::string::npos ? address : "[" + address + "]")
+                    << ":" << port << "/" << std::endl;
       std::atomic<bool> signalled = false;
       std::thread watcher([&] {
         int signal = 0;
@@ -202,6 +767,9 @@ int Serve(const ServeOptions& options, const ui::ScreenRegistry& screens) {
       if (!signalled) pthread_kill(watcher.native_handle(), SIGTERM);
       watcher.join();
     }
+  } catch (const std::exception& error) {
+    std::cerr << "gestione-wifi: " << error.what() << "\n";
+    status = 1;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return status;

@@ -2,26 +2,41 @@
 // benchmark that run a server inside their own process.
 //
 //   GET  /, /client.js, /client.css   the browser client
+//   POST /api/pair     {"code": "123456"}                 pair this terminal
 //   POST /api/session  {"session": ID?}                   resume ID or start
 //   POST /api/events   {"session": ID, "events": [...]}   apply, then state
 //   POST /api/answer   {"session": ID, "box": N, "answer": A}
 //
-// Every POST answers with the state of the session's front screen (see
-// screen_state.h); an unknown or expired ID gets a fresh session, whose new
-// ID the state carries. A malformed request gets 400, an oversized one 413,
-// and changes nothing.
+// Every session call answers with the state of the session's front screen
+// (see screen_state.h); an unknown or expired ID, or the ID of another
+// terminal's session, gets a fresh session, whose new ID the state carries.
+// A malformed request gets 400, an oversized one 413, and changes nothing.
+// A POST must carry the JSON content type (else 415) and come from the page
+// of this server: a Host naming an address, localhost or this machine, and
+// an Origin, when there is one, of that host (else 403). When pairing is
+// required a terminal without a valid token gets 401 {"pairing": true}.
+//
+// Connections are served by an event loop: idle and slow connections cost
+// no thread. Reading a request's header and its body, and waiting idle
+// between requests, are limited in time; bodies in size whatever their
+// transfer encoding. Session calls, which wait for the session's thread,
+// run on a pool of workers.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "web/serve.h"
 
 namespace gw::web {
 
+class PairingStore;
 class SessionTable;
 
 class WebServer {
  public:
+  // Serves HTTPS when options.tls_cert is set. REQUIRES: the certificate
+  // and key files are readable (else throws).
   WebServer(const ServeOptions& options, const ui::ScreenRegistry& screens);
   ~WebServer();
   WebServer(const WebServer&) = delete;
@@ -35,10 +50,23 @@ class WebServer {
   void stop();
 
   SessionTable& sessions();
+  PairingStore& pairing();
+  // "http" or "https".
+  const char* scheme() const;
+
+  static constexpr size_t kMaxRequestBytes = 256 * 1024;
+  // Connections one client address other than loopback may hold at once:
+  // a browser opens a few, a device gone wrong or hostile many.
+  static constexpr size_t kConnectionsPerAddress = 64;
+
+  struct Impl;  // in server.cpp, where the connections reach it
 
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Raises the soft limit of open files to the hard limit: every session
+// keeps its database files open, every connection a socket.
+void RaiseOpenFilesLimit();
 
 }  // namespace gw::web

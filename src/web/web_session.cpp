@@ -64,8 +64,11 @@ bool AnswerFits(int buttons, int answer) {
 // --- WebSession -----------------------------------------------------------
 
 WebSession::WebSession(std::string id, const ScreenRegistry& screens,
-                       std::filesystem::path data_dir, PrintSink printer)
+                       std::filesystem::path data_dir, std::string owner, std::string terminal_name,
+                       PrintSink printer)
     : id_(std::move(id)),
+      owner_(std::move(owner)),
+      terminal_name_(std::move(terminal_name)),
       screens_(screens),
       data_dir_(std::move(data_dir)),
       printer_(std::move(printer)),
@@ -315,19 +318,38 @@ SessionTable::~SessionTable() {
   for (auto& [id, session] : sessions) session->stop();
 }
 
-std::shared_ptr<WebSession> SessionTable::create() {
+std::shared_ptr<WebSession> SessionTable::create(const std::string& owner,
+                                                 const std::string& terminal_name) {
+  std::shared_ptr<WebSession> evicted;  // stopped outside the lock
   std::lock_guard lock(mutex_);
+  if (!owner.empty()) {
+    auto oldest = sessions_.end();
+    size_t count = 0;
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+      if (it->second->owner() != owner) continue;
+      ++count;
+      if (oldest == sessions_.end() || it->second->lastUse() < oldest->second->lastUse())
+        oldest = it;
+    }
+    if (count >= kSessionsPerTerminal) {
+      evicted = std::move(oldest->second);
+      sessions_.erase(oldest);
+      evicted->stop();
+    }
+  }
   if (sessions_.size() >= kMaxSessions) return nullptr;
   std::string id = NewSessionId();
-  auto session = std::make_shared<WebSession>(id, screens_, data_dir_, printer_);
+  auto session =
+      std::make_shared<WebSession>(id, screens_, data_dir_, owner, terminal_name, printer_);
   sessions_.emplace(std::move(id), session);
   return session;
 }
 
-std::shared_ptr<WebSession> SessionTable::find(std::string_view id) const {
+std::shared_ptr<WebSession> SessionTable::find(std::string_view id, std::string_view owner) const {
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(id);
-  return it == sessions_.end() ? nullptr : it->second;
+  if (it == sessions_.end() || it->second->owner() != owner) return nullptr;
+  return it->second;
 }
 
 size_t SessionTable::size() const {

@@ -56,15 +56,19 @@ class WebSession final : private ui::FrontEnd {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts the session's thread, which switches the terminal on.
+  // Starts the session's thread, which switches the terminal on. `owner`
+  // identifies the paired terminal that made the session (empty when
+  // terminals do not pair), `terminal_name` is its name for the audit log;
+  // print jobs go to `printer`.
   WebSession(std::string id, const ui::ScreenRegistry& screens, std::filesystem::path data_dir,
-             PrintSink printer = {});
+             std::string owner = {}, std::string terminal_name = {}, PrintSink printer = {});
   // Ends the session (see stop()) and waits for its thread.
   ~WebSession() override;
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
 
   const std::string& id() const { return id_; }
+  const std::string& owner() const { return owner_; }
 
   // Queues the events that follow the last one received (a sequence number
   // already received is skipped, so a resent event is applied once), then
@@ -92,6 +96,7 @@ class WebSession final : private ui::FrontEnd {
   int messageBox(const ui::MessageBoxRequest& request) override;
   DateTime now() override;
   void print(const std::string& bytes) override;
+  std::string terminalName() override { return terminal_name_; }
 
   void run();
   void apply(ui::Terminal& terminal, const Event& event);
@@ -103,6 +108,8 @@ class WebSession final : private ui::FrontEnd {
                            std::chrono::milliseconds wait, int64_t have);
 
   const std::string id_;
+  const std::string owner_;
+  const std::string terminal_name_;
   const ui::ScreenRegistry& screens_;
   const std::filesystem::path data_dir_;
   const PrintSink printer_;
@@ -137,7 +144,8 @@ class WebSession final : private ui::FrontEnd {
 };
 
 // All sessions of a server, by ID. Sessions idle longer than the limit are
-// ended by a sweep that runs every minute.
+// ended by a sweep that runs every minute. A paired terminal keeps a few
+// sessions at most (its tabs): a new one ends its least recently used.
 class SessionTable {
  public:
   SessionTable(const ui::ScreenRegistry& screens, std::filesystem::path data_dir,
@@ -147,16 +155,20 @@ class SessionTable {
   SessionTable(const SessionTable&) = delete;
   SessionTable& operator=(const SessionTable&) = delete;
 
-  // A new session with a fresh ID, or nullptr when the table is full.
-  std::shared_ptr<WebSession> create();
-  // The session with that ID, or nullptr when it is unknown or was ended.
-  std::shared_ptr<WebSession> find(std::string_view id) const;
+  // A new session with a fresh ID for the terminal `owner` (empty when
+  // terminals do not pair), or nullptr when the table is full.
+  std::shared_ptr<WebSession> create(const std::string& owner = {},
+                                     const std::string& terminal_name = {});
+  // The session with that ID made by `owner`, or nullptr when it is
+  // unknown, was ended or belongs to another terminal.
+  std::shared_ptr<WebSession> find(std::string_view id, std::string_view owner = {}) const;
   // Ends the sessions idle longer than the limit at `now` (ended ones after
   // a shorter time). Returns how many were ended.
   size_t sweep(WebSession::Clock::time_point now);
   size_t size() const;
 
   static constexpr size_t kMaxSessions = 256;
+  static constexpr size_t kSessionsPerTerminal = 4;
 
  private:
   void sweepEveryMinute();

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <fstream>
 #include <functional>
 #include <thread>
 
+#include "core/audit.h"
 #include "order_fixture.h"
 
 namespace gw::orders::test {
@@ -291,6 +293,20 @@ TEST_F(ConfirmTest, TwoTerminalsConfirmingAtOnceGetTwoNumbers) {
   EXPECT_EQ(rows("SELECT count(*) FROM movimenti WHERE bnumer = " + shown[0]), "3");
   EXPECT_EQ(rows("SELECT count(*) FROM movimenti WHERE bnumer = " + shown[1]), "1");
   EXPECT_EQ(rows("SELECT count(*) FROM ordine"), "0");
+}
+
+TEST_F(ConfirmTest, AConfirmedOrderIsInTheAuditLogAndARefusalIsNot) {
+  sql(kNewOrder);
+  Session t(dir(), "M");
+  t.terminal.click(t.start<cnford>("cnford").Command1);
+  Session empty(dir(), "B");  // a department without lines: refused
+  empty.terminal.click(empty.start<cnford>("cnford").Command1);
+  std::ifstream log(AuditLogFile(dir()));
+  std::string line, rest;
+  std::getline(log, line);
+  EXPECT_EQ(line, R"({"time":"2026-03-02 09:15:00","terminal":"","screen":"cnford",)"
+                  R"("document":"ORDINE M","number":5})");
+  EXPECT_FALSE(std::getline(log, rest)) << rest;
 }
 
 }  // namespace

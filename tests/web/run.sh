@@ -4,11 +4,12 @@
 #
 #   tests/web/run.sh BUILD/tests/web/gw_web_test_server
 #
-# Runs browser.test.mjs (the web terminal on its test screen) and the walks
+# Runs browser.test.mjs (the web terminal on its test screen), the walks
 # through the real screens, checked in the database files with the sqlite3
 # tool: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
 # supplier.test.mjs (receiving against a supplier order) and
-# receipts.test.mjs (a receipt sent to a till), one file after the other.
+# receipts.test.mjs (a receipt sent to a till), and pairing.test.mjs (a
+# terminal pairing over HTTPS), one file after the other.
 #
 # Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
@@ -46,4 +47,5 @@ fi
 mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
-    browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs
+    browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
+    pairing.test.mjs

@@ -13,6 +13,10 @@
 // `init` makes it, where each --sql runs the statements of the file
 // STATEMENTS on the database FILE of the folder (quib/dati.mdb, ...), so
 // that a walk through the real screens starts from a small fixture.
+//
+// With --pairing on, either form serves as on a store network: HTTPS with a
+// certificate made under the data folder, and paired terminals only (the
+// code is printed at start).
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -34,7 +38,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: gw_web_test_server --data DIR [--listen HOST:PORT] [--store NAME]\n"
     "       gw_web_test_server --data DIR [--listen HOST:PORT] --screens standard "
-    "[--sql FILE=STATEMENTS]...\n";
+    "[--sql FILE=STATEMENTS]...\n"
+    "       (either form) [--pairing on]\n";
 
 // Runs the statements of `statements` on the database `file` of the folder.
 void RunFixture(const std::filesystem::path& dir, const std::string& file,
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--store") {
       store = value;
       has_store = true;
+    } else if (flag == "--pairing" && value == "on") {
+      options.require_pairing = true;
     } else if (flag == "--screens" && value == "standard") {
       standard = true;
     } else if (flag == "--sql" && value.find('=') != std::string::npos) {

@@ -6,7 +6,9 @@
 #include "core/ui/terminal.h"
 
 #include <algorithm>
+#include <iostream>
 
+#include "core/audit.h"
 #include "core/vb/vb.h"
 
 namespace gw::ui {
@@ -176,6 +178,17 @@ void Terminal::setFocus(Control& control) {
   screen.active_ = &control;
   if (old && old->LostFocus) old->LostFocus();
   if (screen.active_ == &control && control.GotFocus) control.GotFocus();
+}
+
+void Terminal::audit(std::string_view screen, std::string_view document, int64_t number) {
+  AuditEntry entry{vb::StorageDateText(now()), front_end_.terminalName(), std::string(screen),
+                   std::string(document), number};
+  try {
+    AppendAudit(databases_.dataDir(), entry);
+  } catch (const std::exception& error) {
+    std::cerr << "gestione-wifi: registro non scritto (" << entry.screen << " " << entry.document
+              << " " << number << "): " << error.what() << "\n";
+  }
 }
 
 int Terminal::messageBox(std::string_view prompt, int buttons, std::string_view title) {

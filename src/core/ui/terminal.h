@@ -38,6 +38,8 @@ class FrontEnd {
   // A finished print job, byte for byte. Throws PrintError when the job
   // cannot be handed to the printer.
   virtual void print(const std::string& bytes) = 0;
+  // The name the store gave the terminal, for the audit log.
+  virtual std::string terminalName() { return {}; }
 };
 
 // A print job the printer did not accept; what() says why, for the clerk.
@@ -89,6 +91,11 @@ class Terminal {
   void setFocus(Control& control);
   int messageBox(std::string_view prompt, int buttons, std::string_view title);
   DateTime now() { return front_end_.now(); }
+  // Records a confirmation, transfer, deletion or price change in the
+  // audit log (core/audit.h) with the time and this terminal's name. A log
+  // that cannot be written is reported on standard error: the act itself
+  // is done by then.
+  void audit(std::string_view screen, std::string_view document, int64_t number);
   // The current drive of the terminal, letter and colon.
   std::string drive() const { return "C:"; }
 

@@ -33,6 +33,7 @@
   let scale = 1;
   let keyboardOn = false;
   let beepedBox = 0;
+  let pairing = false;     // the terminal is not paired: the pairing page shows
 
   // --- Talking to the server ----------------------------------------------
 
@@ -44,7 +45,10 @@
         method: 'POST', cache: 'no-store', signal: abort.signal,
         headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
       });
-      if (!res.ok) throw Object.assign(new Error('HTTP ' + res.status), { status: res.status });
+      if (!res.ok) {
+        const data = await res.json().catch(() => ({}));
+        throw Object.assign(new Error('HTTP ' + res.status), { status: res.status, data });
+      }
       return await res.json();
     } finally {
       clearTimeout(timer);
@@ -54,7 +58,7 @@
   // One request at a time: the state first, then an answer to a message box,
   // then the queued events (or a poll while the server is still applying).
   async function pump() {
-    if (busy) return;
+    if (busy || pairing) return;
     let path, body;
     if (needSession) {
       path = '/api/session';
@@ -80,7 +84,9 @@
       if (path === '/api/answer') pendingAnswer = null;
       receive(answer);
     } catch (err) {
-      if (err.status >= 400 && err.status < 500) {
+      if (err.status === 401 && err.data && err.data.pairing) {
+        showPairing();
+      } else if (err.status >= 400 && err.status < 500) {
         // Refused as malformed: sending it again would not help.
         if (path === '/api/answer') pendingAnswer = null;
         if (path === '/api/events') unacked = [];
@@ -200,7 +206,9 @@
     Object.assign(screenEl.style, { width: px(form.width), height: px(form.height) });
     const bar = screenEl.querySelector('.titlebar');
     bar.hidden = !title;
-    Object.assign(bar.style, { height: px(title), fontSize: px(8 * TWIPS_PER_POINT) });
+    Object.assign(bar.style, {
+      height: px(title), fontSize: Math.max(8 * TWIPS_PER_POINT * scale, MIN_TEXT_PX) + 'px',
+    });
     bar.textContent = form.caption;
     const client = screenEl.querySelector('.client');
     Object.assign(client.style, { top: px(title), background: form.back });
@@ -284,12 +292,41 @@
     }
   }
 
+  // Scaled to a phone's width, a screen's small fonts and buttons would be
+  // unreadable and hard to hit: text keeps a legible minimum size, buttons
+  // and check boxes a minimum touch size, text boxes the height of their
+  // text. A control grows around its centre (over its neighbours) rather
+  // than shrink its text.
+  const MIN_TEXT_PX = 12;
+  const MIN_TARGET_PX = 40;
+  const MIN_ROW_PX = 30;
+
+  const textPx = (c) => Math.max(c.font.size * TWIPS_PER_POINT * scale, MIN_TEXT_PX);
+
+  // [start, size] grown to `least` around the same centre, never before 0.
+  function grow(start, size, least) {
+    if (size >= least) return [start, size];
+    return [Math.max(start - (least - size) / 2, 0), least];
+  }
+
+  function box(c) {
+    let [left, width] = [c.left * scale, c.width * scale];
+    let [top, height] = [c.top * scale, c.height * scale];
+    let least = [0, 0];
+    if (c.kind === 'button' || c.kind === 'checkbox') least = [MIN_TARGET_PX, MIN_TARGET_PX];
+    else if (c.kind === 'textbox') least = [0, textPx(c) * 1.3 + 6];
+    [left, width] = grow(left, width, least[0]);
+    [top, height] = grow(top, height, least[1]);
+    const grown = width > c.width * scale || height > c.height * scale;
+    return { left: left + 'px', top: top + 'px', width: width + 'px', height: height + 'px',
+      zIndex: grown ? '1' : '' };
+  }
+
   function update(c, el) {
-    Object.assign(el.style, {
-      left: px(c.left), top: px(c.top), width: px(c.width), height: px(c.height),
+    Object.assign(el.style, box(c), {
       display: c.visible ? '' : 'none', backgroundColor: c.back, color: c.fore,
       fontFamily: fontFamily(c.font.name), fontWeight: c.font.bold ? 'bold' : 'normal',
-      fontSize: Math.max(c.font.size * TWIPS_PER_POINT * scale, 9) + 'px',
+      fontSize: textPx(c) + 'px',
     });
     el.title = c.tooltip || '';
     el.classList.toggle('disabled', !c.enabled);
@@ -348,7 +385,7 @@
     const key = JSON.stringify([c.widths, c.cells, scale]);
     if (el.dataset.key !== key) {
       el.dataset.key = key;
-      const rowHeight = px(Math.max(240, c.font.size * TWIPS_PER_POINT * 1.5));
+      const rowHeight = Math.max(240 * scale, textPx(c) * 1.5, MIN_ROW_PX) + 'px';
       const rows = c.cells.map((cells, r) => {
         const tr = make('tr');
         tr.style.height = rowHeight;
@@ -436,6 +473,50 @@
     }
   }
 
+  // --- Pairing -------------------------------------------------------------------
+  // Beyond the store PC a terminal pairs once: the code the PC shows, typed
+  // into the page's one field, gets the terminal its token (a cookie the
+  // page never sees).
+
+  function showPairing() {
+    pairing = true;
+    state = null;
+    screenEl.replaceChildren();
+    formKey = '';
+    els = {};
+    boxEl.hidden = true;
+    keyboardEl.hidden = true;
+    $('ended').hidden = true;
+    $('pairing').hidden = false;
+    $('pair-code').focus();
+  }
+
+  async function submitPairing(e) {
+    e.preventDefault();
+    const input = $('pair-code');
+    const code = input.value.trim();
+    if (!/^[0-9]{6}$/.test(code)) {
+      $('pair-error').textContent = 'Il codice è di 6 cifre.';
+      return;
+    }
+    try {
+      await call('/api/pair', { code });
+    } catch (err) {
+      input.value = '';
+      $('pair-error').textContent =
+        err.status === 403 ? `Codice errato: ${err.data.tries_left} tentativi rimasti.` :
+        err.status === 429 ? 'Codice scaduto o tentativi esauriti: chiedere un nuovo codice al PC del negozio.' :
+        'Nessuna risposta dal PC del negozio: riprovare.';
+      return;
+    }
+    input.value = '';
+    $('pair-error').textContent = '';
+    $('pairing').hidden = true;
+    pairing = false;
+    needSession = true;
+    pump();
+  }
+
   // --- Sound and vibration -------------------------------------------------------
 
   let audio = null;
@@ -468,7 +549,7 @@
 
   function onKey(e) {
     wakeAudio();
-    if (!state) return;
+    if (pairing || !state) return;
     if (state.ended) {
       if (e.key === 'Enter') { e.preventDefault(); restart(); }
       return;
@@ -537,6 +618,7 @@
   document.addEventListener('contextmenu', (e) => e.preventDefault());
   window.addEventListener('resize', () => { if (state) draw(); });
   $('restart').addEventListener('click', restart);
+  $('pair-form').addEventListener('submit', submitPairing);
 
   // --- Pictures ------------------------------------------------------------------
 

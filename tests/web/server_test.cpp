@@ -1,0 +1,459 @@
+// The web terminal's HTTP server on a store network, on loopback: idle and
+// slow sockets that cannot starve the terminals, bodies refused at their
+// limit in any encoding, requests from other sites refused, pairing, the
+// terminal a session belongs to, revocation, and HTTPS with the generated
+// certificate.
+#include "web/server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "test_screens.h"
+#include "web/certificate.h"
+#include "web/pairing.h"
+#include "web/web_session.h"
+
+namespace gw::web {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A bound far above any working round trip on a loaded machine, far below
+// what a starved server gives (tens of seconds); the goal itself is
+// measured by bench/web_bench.
+constexpr auto kGenerousRoundTrip = 5s;
+
+// A plain socket to the server, with send and receive time limits so that
+// no test can hang on it.
+class RawSocket {
+ public:
+  explicit RawSocket(int port, in_addr_t host = htonl(INADDR_LOOPBACK))
+      : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    timeval limit{20, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = host;
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawSocket() { ::close(fd_); }
+  RawSocket(const RawSocket&) = delete;
+  RawSocket& operator=(const RawSocket&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+  }
+  // What the server sent until it closed, or until the time limit.
+  std::string receive() {
+    std::string out;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0) out.append(buffer, size_t(got));
+    return out;
+  }
+  // The server has not closed the connection (nothing to read yet).
+  bool open() {
+    char byte;
+    ssize_t got = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+size_t ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
+  return 0;
+}
+
+json Body(const httplib::Result& result) {
+  return result ? json::parse(result->body, nullptr, false) : json();
+}
+
+class ServerTest : public ::testing::Test {
+ protected:
+  ServerTest() {
+    RaiseOpenFilesLimit();
+    webtest::AddTestScreen(screens_, "morvim");
+  }
+  ~ServerTest() override {
+    if (server_) {
+      server_->stop();
+      thread_.join();
+    }
+  }
+
+  void start(ServeOptions options, std::string host = "127.0.0.1") {
+    options.data_dir = dir_.path();
+    options.host = host;
+    options.port = 0;
+    server_ = std::make_unique<WebServer>(options, screens_);
+    port_ = server_->bind();
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_->run(); });
+  }
+
+  // A client of this server; `cookie` is a terminal's token cookie.
+  httplib::Client client() {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(30, 0);
+    client.set_keep_alive(true);
+    return client;
+  }
+  httplib::Result post(const std::string& path, const json& body, const std::string& cookie = {}) {
+    httplib::Headers headers;
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    return client().Post(path.c_str(), headers, body.dump(), "application/json");
+  }
+
+  // Pairs a terminal with a fresh code; returns its cookie ("gw-terminal=...").
+  std::string pairTerminal() {
+    std::string code = server_->pairing().newCode();
+    auto result = post("/api/pair", {{"code", code}});
+    EXPECT_TRUE(result && result->status == 200);
+    if (!result) return {};
+    std::string set_cookie = result->get_header_value("Set-Cookie");
+    return set_cookie.substr(0, set_cookie.find(';'));
+  }
+
+  test::TempDir dir_;
+  ui::ScreenRegistry screens_;
+  std::unique_ptr<WebServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(ServerTest, IdleAndSlowSocketsDoNotStarveTheTerminals) {
+  start({});
+  constexpr int kIdle = 1000, kSlow = 100, kTerminals = 20, kScans = 40;
+  std::vector<std::unique_ptr<RawSocket>> idle, slow;
+  for (int i = 0; i < kIdle; ++i) idle.push_back(std::make_unique<RawSocket>(port_));
+  for (int i = 0; i < kSlow; ++i) {
+    slow.push_back(std::make_unique<RawSocket>(port_));
+    slow.back()->send("POST /api/events HTTP/1.1\r\n");
+  }
+  for (auto& socket : idle) ASSERT_TRUE(socket->connected() && socket->open());
+  std::atomic<bool> scanning = true;
+  std::thread dribble([&] {
+    for (int line = 0; scanning; ++line) {
+      for (auto& socket : slow) socket->send("X-Slow-" + std::to_string(line) + ": 1\r\n");
+      for (int i = 0; i < 10 && scanning; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+
+  std::atomic<int> applied = 0;
+  std::vector<Clock::duration> slowest(kTerminals, Clock::duration::zero());
+  std::vector<std::thread> terminals;
+  for (int t = 0; t < kTerminals; ++t) {
+    terminals.emplace_back([&, t] {
+      httplib::Client http = client();
+      std::string session = Body(http.Post("/api/session", "{}", "application/json"))["session"];
+      for (int i = 1; i <= kScans; ++i) {
+        json events = json::array({{{"seq", 2 * i - 1}, {"type", "type"}, {"text", "8001234"}},
+                                   {{"seq", 2 * i}, {"type", "key"}, {"code", 13}}});
+        auto begin = Clock::now();
+        json state =
+            Body(http.Post("/api/events", json{{"session", session}, {"events", events}}.dump(),
+                           "application/json"));
+        slowest[t] = std::max(slowest[t], Clock::now() - begin);
+        if (state.is_object() && state.value("seq", 0) == 2 * i) ++applied;
+      }
+    });
+  }
+  for (auto& terminal : terminals) terminal.join();
+  scanning = false;
+  dribble.join();
+
+  EXPECT_EQ(applied, kTerminals * kScans);
+  for (auto duration : slowest) EXPECT_LT(duration, kGenerousRoundTrip);
+}
+
+// An IPv4 address of this machine other than loopback, if it has one.
+std::optional<in_addr_t> NetworkAddress() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<in_addr_t> found;
+  for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    in_addr_t address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
+    if ((ntohl(address) >> 24) != 127) found = address;
+  }
+  ::freeifaddrs(list);
+  return found;
+}
+
+TEST_F(ServerTest, OneClientAddressCannotTakeEveryConnection) {
+  std::optional<in_addr_t> network = NetworkAddress();
+  if (!network) GTEST_SKIP() << "no network address besides loopback";
+  start({}, "0.0.0.0");
+  std::vector<std::unique_ptr<RawSocket>> held;
+  for (size_t i = 0; i < WebServer::kConnectionsPerAddress; ++i)
+    held.push_back(std::make_unique<RawSocket>(port_, *network));
+  RawSocket one_more(port_, *network);
+  EXPECT_EQ(one_more.receive(), "") << "closed at once";
+  for (auto& socket : held) EXPECT_TRUE(socket->open());
+  auto state = post("/api/session", json::object());  // the store PC is still served
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status, 200);
+  held.clear();
+  // Given back once the server has seen them closed.
+  std::string answer;
+  for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
+    RawSocket again(port_, *network);
+    again.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    answer = again.receive();
+    if (answer.empty()) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+}
+
+TEST_F(ServerTest, SlowHeadersAndIdleSocketsAreClosedAtTheirDeadline) {
+  start({});
+  RawSocket silent(port_), dribbling(port_);
+  dribbling.send("POST /api/session HTTP/1.1\r\n");
+  auto begin = Clock::now();
+  std::thread dribble([&] {
+    for (int i = 0; i < 40 && dribbling.send("X-Slow: 1\r\n"); ++i) std::this_thread::sleep_for(1s);
+  });
+  EXPECT_EQ(silent.receive(), "");  // closed, not answered
+  dribble.join();
+  EXPECT_LT(Clock::now() - begin, 35s) << "a header may not take forever";
+}
+
+TEST_F(ServerTest, AHugeChunkedBodyIsRefusedWithoutTheServerGrowing) {
+  start({});
+  const size_t before = ResidentKilobytes();
+  RawSocket socket(port_);
+  ASSERT_TRUE(socket.send(
+      "POST /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n"));
+  const std::string chunk = "10000\r\n" + std::string(0x10000, '1') + "\r\n";
+  size_t sent = 0;
+  while (sent < 100u * 1024 * 1024 && socket.send(chunk)) sent += 0x10000;
+  std::string answer = socket.receive();
+  EXPECT_LT(sent, 100u * 1024 * 1024) << "the server stopped reading";
+  if (!answer.empty()) {
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+  }
+  EXPECT_LT(ResidentKilobytes(), before + 32 * 1024);
+  auto after = post("/api/session", json::object());
+  EXPECT_TRUE(after && after->status == 200);
+}
+
+TEST_F(ServerTest, RequestsFromOtherSitesAreRefused) {
+  start({});
+  const std::tuple<const char*, const char*, const char*, int> cases[] = {
+      // Host, Origin, Content-Type, status
+      {nullptr, nullptr, "application/json", 200},
+      {nullptr, "http://127.0.0.1:PORT", "application/json; charset=utf-8", 200},
+      {"localhost:PORT", "http://localhost:PORT", "application/json", 200},
+      {nullptr, "http://evil.example", "application/json", 403},
+      {nullptr, "https://127.0.0.1:PORT", "application/json", 403},
+      {"evil.example:PORT", "http://evil.example:PORT", "application/json", 403},
+      {nullptr, nullptr, "text/plain", 415},
+      {nullptr, nullptr, "application/x-www-form-urlencoded", 415},
+  };
+  for (auto [host, origin, type, status] : cases) {
+    auto port = [&](std::string text) {
+      return std::regex_replace(text, std::regex("PORT"), std::to_string(port_));
+    };
+    httplib::Headers headers;
+    if (host) headers.emplace("Host", port(host));
+    if (origin) headers.emplace("Origin", port(origin));
+    auto result = client().Post("/api/session", headers, "{}", type);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, status)
+        << (host ? host : "") << " " << (origin ? origin : "") << " " << type;
+  }
+  EXPECT_EQ(server_->sessions().size(), 1u + 1u + 1u);
+}
+
+TEST_F(ServerTest, OnlyPairedTerminalsGetSessions) {
+  start({.require_pairing = true});
+  for (const std::string path : {"/api/session", "/api/events", "/api/answer"}) {
+    json body = {{"session", "0123456789abcdef0123456789abcdef"},
+                 {"events", json::array()},
+                 {"box", 1},
+                 {"answer", 1}};
+    for (const std::string cookie : {"", "gw-terminal=made-up", "gw-terminal="}) {
+      auto result = post(path, body, cookie);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->status, 401) << path << " " << cookie;
+      EXPECT_EQ(Body(result)["pairing"], true);
+    }
+  }
+  EXPECT_EQ(server_->sessions().size(), 0u);
+
+  std::string cookie = pairTerminal();
+  auto state = Body(post("/api/session", json::object(), cookie));
+  EXPECT_EQ(state["form"]["name"], "morvim");
+  EXPECT_EQ(server_->sessions().size(), 1u);
+  // Made-up IDs from a paired terminal only ever replace its own few.
+  for (int i = 0; i < 10; ++i)
+    post("/api/events", {{"session", "made-up-" + std::to_string(i)}, {"events", json::array()}},
+         cookie);
+  EXPECT_EQ(server_->sessions().size(), SessionTable::kSessionsPerTerminal);
+}
+
+TEST_F(ServerTest, PairingSetsAPrivateTokenAndAWrongCodeLocksOut) {
+  start({.require_pairing = true});
+  std::string code = server_->pairing().newCode();
+  ASSERT_TRUE(std::regex_match(code, std::regex("[0-9]{6}")));
+  std::string wrong = code == "000000" ? "000001" : "000000";
+  for (int left = PairingStore::kTries - 1; left > 0; --left) {
+    auto result = post("/api/pair", {{"code", wrong}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 403);
+    EXPECT_EQ(Body(result)["tries_left"], left);
+  }
+  for (const std::string& attempt : {wrong, code}) {  // the last try, then the right code too
+    auto result = post("/api/pair", {{"code", attempt}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 429) << attempt;
+    EXPECT_FALSE(result->has_header("Set-Cookie"));
+  }
+
+  code = server_->pairing().newCode();
+  auto result = post("/api/pair", {{"code", code}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(Body(result)["terminal"], "terminale 1");
+  std::string set_cookie = result->get_header_value("Set-Cookie");
+  EXPECT_TRUE(
+      std::regex_match(set_cookie, std::regex("gw-terminal=[0-9a-f]{64}; Path=/; Max-Age=[0-9]+; "
+                                              "HttpOnly; SameSite=Strict")))
+      << set_cookie;
+  auto again = post("/api/pair", {{"code", code}});  // one terminal per code
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 429);
+}
+
+TEST_F(ServerTest, ASessionAnswersOnlyItsTerminalAndARevokedOneIsRefused) {
+  start({.require_pairing = true});
+  std::string first = pairTerminal(), second = pairTerminal();
+  json state = Body(post("/api/session", json::object(), first));
+  std::string id = state["session"];
+  json scan = json::array({{{"seq", 1}, {"type", "type"}, {"text", "8001234567890"}},
+                           {{"seq", 2}, {"type", "key"}, {"code", 13}}});
+
+  json other = Body(post("/api/events", {{"session", id}, {"events", scan}}, second));
+  EXPECT_NE(other["session"], id);
+  EXPECT_EQ(other["seq"], 0);
+  json own = Body(post("/api/events", {{"session", id}, {"events", json::array()}}, first));
+  EXPECT_EQ(own["session"], id);
+  EXPECT_EQ(own["received"], 0) << "the other terminal's events were not applied";
+
+  auto terminals = server_->pairing().terminals();
+  ASSERT_EQ(terminals.size(), 2u);
+  // Revoked as `gestione-wifi terminals --revoke` does, through the file.
+  EXPECT_TRUE(PairingStore(dir_.path()).revoke(terminals[0].name));
+  auto refused = post("/api/events", {{"session", id}, {"events", scan}}, first);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+  EXPECT_EQ(Body(post("/api/session", json::object(), second))["form"]["name"], "morvim");
+}
+
+TEST_F(ServerTest, HttpsWithTheGeneratedCertificate) {
+  CertificateFiles files = EnsureSelfSignedCertificate(dir_.path(), "127.0.0.1");
+  EXPECT_EQ(std::filesystem::status(files.key).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+  std::string fingerprint = CertificateFingerprint(files.cert);
+  EXPECT_TRUE(std::regex_match(fingerprint, std::regex("([0-9A-F]{2}:){31}[0-9A-F]{2}")));
+  // Made once: the next start finds the same certificate.
+  EXPECT_EQ(CertificateFingerprint(EnsureSelfSignedCertificate(dir_.path(), "127.0.0.1").cert),
+            fingerprint);
+
+  start({.tls_cert = files.cert, .tls_key = files.key, .require_pairing = true});
+  EXPECT_STREQ(server_->scheme(), "https");
+  httplib::SSLClient https("127.0.0.1", port_);
+  https.set_ca_cert_path(files.cert.c_str());
+  https.enable_server_certificate_verification(true);
+  https.set_read_timeout(30, 0);
+  auto paired = https.Post("/api/pair", json{{"code", server_->pairing().newCode()}}.dump(),
+                           "application/json");
+  ASSERT_TRUE(paired) << httplib::to_string(paired.error());
+  ASSERT_EQ(paired->status, 200);
+  std::string set_cookie = paired->get_header_value("Set-Cookie");
+  EXPECT_NE(set_cookie.find("; Secure"), std::string::npos);
+  auto state = https.Post("/api/session", {{"Cookie", set_cookie.substr(0, set_cookie.find(';'))}},
+                          "{}", "application/json");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(Body(state)["form"]["name"], "morvim");
+
+  // The address typed with http:// on the HTTPS port is sent to HTTPS.
+  httplib::Client plain("127.0.0.1", port_);
+  plain.set_read_timeout(15, 0);
+  for (bool get : {true, false}) {
+    auto result = get ? plain.Get("/") : plain.Post("/api/session", "{}", "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 301);
+    EXPECT_EQ(result->get_header_value("Location"),
+              "https://127.0.0.1:" + std::to_string(port_) + "/");
+  }
+}
+
+TEST(PairingStoreTest, TheFileIsSharedWithTheCommands) {
+  test::TempDir dir;
+  PairingStore server(dir.path()), command(dir.path());
+  std::string code = command.newCode();  // `gestione-wifi pair` while the server runs
+  PairingOutcome outcome = server.pair(code);
+  ASSERT_EQ(outcome.result, PairingOutcome::Result::Paired);
+  ASSERT_EQ(command.terminals().size(), 1u);
+  EXPECT_EQ(command.terminals()[0].name, "terminale 1");
+  EXPECT_TRUE(server.terminalOf(outcome.token).has_value());
+  EXPECT_FALSE(server.terminalOf(outcome.token + "0").has_value());
+  std::ifstream file(PairingStore::FileOf(dir.path()));
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find(outcome.token), std::string::npos) << "only a digest of the token is kept";
+  EXPECT_FALSE(command.revoke("terminale 9"));
+  EXPECT_TRUE(command.revoke("terminale 1"));
+  EXPECT_FALSE(server.terminalOf(outcome.token).has_value());
+  EXPECT_EQ(server.pair(code).result, PairingOutcome::Result::LockedOut);
+}
+
+TEST(PairingStoreTest, ACodeExpires) {
+  test::TempDir dir;
+  PairingStore store(dir.path());
+  std::string code = store.newCode();
+  // Ten minutes later, as the file tells it.
+  const auto file = PairingStore::FileOf(dir.path());
+  json contents = json::parse(std::ifstream(file));
+  EXPECT_GT(contents["code"]["expires"].get<int64_t>(), std::time(nullptr) + 9 * 60);
+  contents["code"]["expires"] = std::time(nullptr) - 1;
+  std::ofstream(file) << contents.dump();
+  EXPECT_EQ(PairingStore(dir.path()).pair(code).result, PairingOutcome::Result::LockedOut);
+  EXPECT_EQ(PairingStore(dir.path()).pair(PairingStore(dir.path()).newCode()).result,
+            PairingOutcome::Result::Paired);
+}
+
+}  // namespace
+}  // namespace gw::web
