@@ -7,8 +7,9 @@
 # Runs browser.test.mjs (the web terminal on its test screen) and the walks
 # through the real screens, checked in the database files with the sqlite3
 # tool: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
-# supplier.test.mjs (receiving against a supplier order) and
-# receipts.test.mjs (a receipt sent to a till), one file after the other.
+# supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
+# (a receipt sent to a till) and supplier_orders.test.mjs (a new supplier
+# order), one file after the other.
 #
 # Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
@@ -46,4 +47,5 @@ fi
 mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
-    browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs
+    browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
+    supplier_orders.test.mjs
