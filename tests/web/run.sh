@@ -8,8 +8,9 @@
 # through the real screens, checked in the database files with the sqlite3
 # tool: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
 # supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
-# (a receipt sent to a till) and supplier_orders.test.mjs (a new supplier
-# order), one file after the other.
+# (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
+# order) and returns.test.mjs (a return note to a supplier), one file after
+# the other.
 #
 # Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
@@ -48,4 +49,4 @@ mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    supplier_orders.test.mjs
+    supplier_orders.test.mjs returns.test.mjs
