@@ -61,8 +61,6 @@ WorkConfirmation::WorkConfirmation(ui::Terminal& terminal, const WorkConfirmatio
       Command2(*this, layout.Command2),
       Annulla(*this, layout.Annulla),
       Data1(terminal.databases()),
-      Data2(terminal.databases()),
-      Data3(terminal.databases()),
       params_(params) {
   ProgressBar1.Min = 0;
   ProgressBar1.Max = kProgressMax;

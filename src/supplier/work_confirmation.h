@@ -81,7 +81,7 @@ class WorkConfirmation : public ui::Screen {
   ui::Button Command1;
   ui::Button Command2;
   ui::Button Annulla;
-  db::DataLink Data1, Data2, Data3;
+  db::DataLink Data1;
 
   void Form_Load() override;
 
