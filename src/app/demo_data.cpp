@@ -1136,7 +1136,7 @@ void WriteArticles(db::Connection& c, const std::vector<Article>& articles, cons
 }
 
 void WriteStoreTables(db::Connection& c, const char* storeName, const char* invoiceCode,
-                      int supplierOrders, const Today& today) {
+                      int supplierOrders, int returnNotes, const Today& today) {
   if (IsEmpty(c, "clienti")) {
     Inserter(c, "clienti", {"codcliente", "dsccliente", "codfat"}).add({1, storeName, invoiceCode});
   }
@@ -1156,8 +1156,8 @@ void WriteStoreTables(db::Connection& c, const char* storeName, const char* invo
   }
   if (IsEmpty(c, "numeri")) {
     Inserter row(c, "numeri", {"codutente", "tipo", "anno", "ultnum"});
-    for (const char* series : {"IN", "CA", "RO", "SC", "AU", "RF"})
-      row.add({1, series, today.year(), 0});
+    for (const char* series : {"IN", "CA", "RO", "SC", "AU"}) row.add({1, series, today.year(), 0});
+    row.add({1, "RF", today.year(), returnNotes});
     row.add({1, "OF", today.year(), supplierOrders});
   }
 }
@@ -1254,6 +1254,69 @@ void WriteSupplierOrders(db::Connection& c, const std::vector<Article>& articles
                 received ? Value("L" + Digits(today.year() % 100, 2) + Digits(4100 + bns, 5))
                          : Value()});
     }
+  }
+}
+
+// ---- Returns to suppliers ------------------------------------------------
+
+// The drinks supplier has goods waiting to go back as working return
+// lines; the detergents supplier has a return note of the year that the
+// back office has not registered yet, so new returns are appended to it.
+constexpr const char* kReturnsWaiting = "ACQUA E BIBITE";
+constexpr const char* kReturnNoteOpen = "DETERSIVI";
+constexpr int kReturnNotes = 1;
+
+void WriteSupplierReturns(db::Connection& c, const std::vector<Article>& articles,
+                          const Today& today) {
+  if (!IsEmpty(c, "resi") || !IsEmpty(c, "reste") || !IsEmpty(c, "resmo")) return;
+  const int waiting = SupplierOf(articles, kReturnsWaiting);
+  Inserter work(c, "resi",
+                {"codcasa", "eanrig", "descrizione", "unitam", "prezzo", "colli", "quantita",
+                 "imballo", "iva", "desfor", "codfor", "desgru"});
+  int lines = 0;
+  for (const Article& a : articles) {
+    if (a.supplier != waiting) continue;
+    if (++lines > 3) break;
+    work.add({a.code, a.codes.front().ean, Padded(a.description, 35), a.unit, a.cost, lines,
+              a.pack * lines, a.pack, a.vat, kSuppliers[waiting], kFirstSupplierCode + waiting,
+              a.group});
+  }
+
+  const int open = SupplierOf(articles, kReturnNoteOpen);
+  const std::string date = today.textThisYear(2);
+  Inserter(c, "reste",
+           {"codutente", "anno", "numero", "dataor", "dsccliente", "cliente", "codlis", "fl1ts",
+            "regis", "datafa", "tipodoc", "codtipdoc"})
+      .add({1, today.year(), kReturnNotes, date, Padded(kSuppliers[open], 35),
+            kFirstSupplierCode + open, "01", " ", "P", date, "DDTRESFOR   ", "RF"});
+  Inserter line(c, "resmo",
+                {"codutente", "bannoc",  "bnumer", "bns",    "codtipdoc", "bdator",   "articoli",
+                 "unitam",    "imballo", "costof", "prezzo", "colli",     "quantita", "descrizione",
+                 "iva",       "desgru",  "eanrig", "tipmov", "bflag1",    "totrig"});
+  int bns = 0;
+  for (const Article& a : articles) {
+    if (a.supplier != open) continue;
+    if (++bns > 2) break;
+    line.add({1,
+              today.year(),
+              kReturnNotes,
+              bns,
+              "RF",
+              date,
+              a.code,
+              a.unit,
+              a.pack,
+              a.cost,
+              a.cost,
+              1,
+              a.pack,
+              Padded(a.description, 35),
+              a.vat,
+              Padded(a.group, 20),
+              a.codes.front().ean,
+              "AR",
+              "V",
+              Cents(a.pack * a.cost)});
   }
 }
 
@@ -1390,16 +1453,19 @@ void FillDemo(const std::filesystem::path& dir) {
     Transaction transaction(c);
     WriteArticles(c, articles, today);
     int orders = 0;
+    int returnNotes = 0;
     if (file.working) {
       WriteSupplierOrders(c, articles, today);
       orders = OrdersThisYear();
+      WriteSupplierReturns(c, articles, today);
+      returnNotes = kReturnNotes;
       if (IsEmpty(c, "casse")) {
         Inserter row(c, "casse", {"numero", "percorsoint"});
         for (const Till& till : kTills) row.add({till.number, till.programPath});
       }
       tickets = WriteReceipts(c, articles, today);
     }
-    WriteStoreTables(c, file.name, file.invoiceCode, orders, today);
+    WriteStoreTables(c, file.name, file.invoiceCode, orders, returnNotes, today);
     transaction.commit();
   }
   WriteTicketFiles(dir, tickets);

@@ -6,6 +6,7 @@
 #include "orders/order_screens.h"
 #include "supplier/supplier_screens.h"
 #include "receipts/receipt_screens.h"
+#include "returns/return_screens.h"
 
 namespace gw::app {
 namespace {
@@ -23,6 +24,7 @@ ui::ScreenRegistry Build() {
   labels::RegisterLabelScreens(registry);
   supplier::RegisterSupplierScreens(registry);
   receipts::RegisterReceiptScreens(registry);
+  returns::RegisterReturnScreens(registry);
   return registry;
 }
 

@@ -2,6 +2,7 @@
 #include "orders/cnford.h"
 
 #include "core/db/database.h"
+#include "core/db/numbering.h"
 #include "core/session/fixed_text.h"
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
@@ -350,17 +351,10 @@ bool cnford::orderExists(int32_t numero) {
 }
 
 // The number shown when the screen opened, or, when another terminal has
-// used it since, the next free number of the year. Inside the transaction
-// no other terminal can write a header until this one is done.
+// used it since, the next free number of the year.
 int32_t cnford::freeNumber(int32_t numero) {
-  Data1.DatabaseName = session().pathdati;
-  Data1.RecordSource = {std::string(kYearOrders), {Value(session().anno)}};
-  Data1.Refresh();
-  db::QueryRecordset& orders = Data1.Recordset();
-  orders.findFirst({{"Numero", db::Condition::Op::Equal, Value(numero)}});
-  if (orders.noMatch()) return numero;
-  orders.moveLast();
-  return LongOf(orders.field("Numero")) + 1;
+  return db::FreeDocumentNumber(databases().open(session().pathdati), "testa", session().anno,
+                                numero);
 }
 
 void cnford::addHeader(Tables& tables, int32_t numero) {

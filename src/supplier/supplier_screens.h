@@ -1,6 +1,7 @@
-// The supplier side: the supplier menu, the supplier-order menu, the list
-// and detail of the orders in progress with their shelf labels, and the
-// receiving against an order.
+// The supplier side: the supplier menu, the supplier-order menu, the entry,
+// view and confirmation of new supplier orders, the list and detail of the
+// orders in progress with their shelf labels, and the receiving against an
+// order.
 #pragma once
 
 #include <string_view>

@@ -211,6 +211,15 @@ TEST_F(DataFolderTest, DemoHoldsABelievableStore) {
             0);
   EXPECT_EQ(Count(*working, "SELECT count(DISTINCT bnumer) FROM ordini"),
             Count(*working, "SELECT count(*) FROM testao"));
+  // Returns: one supplier's working lines, another supplier's note of the
+  // year not registered, whose number the counter of its series holds.
+  EXPECT_EQ(Count(*working, "SELECT count(DISTINCT codfor) FROM resi"), 1);
+  EXPECT_EQ(Count(*working,
+                  "SELECT count(*) FROM reste r JOIN resmo m ON m.bannoc = r.anno AND "
+                  "m.bnumer = r.numero JOIN numeri n ON n.tipo = 'RF' AND n.anno = r.anno AND "
+                  "n.ultnum = r.numero WHERE r.regis = 'P' AND r.cliente NOT IN "
+                  "(SELECT codfor FROM resi)"),
+            2);
   EXPECT_EQ(Dump(*open(dir, "\\tolv\\vorsa.mdb"), "SELECT database FROM società"),
             "\\vorsa\\dati.mdb\n");
   auto tills = working->prepare("SELECT percorsoint FROM casse ORDER BY numero");

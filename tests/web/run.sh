@@ -7,9 +7,11 @@
 # Runs browser.test.mjs (the web terminal on its test screen), the walks
 # through the real screens, checked in the database files with the sqlite3
 # tool: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
-# supplier.test.mjs (receiving against a supplier order) and
-# receipts.test.mjs (a receipt sent to a till), and pairing.test.mjs (a
-# terminal pairing over HTTPS), one file after the other.
+# supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
+# (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
+# order) and returns.test.mjs (a return note to a supplier), and
+# pairing.test.mjs (a terminal pairing over HTTPS), one file after the
+# other.
 #
 # Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
@@ -48,4 +50,4 @@ mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    pairing.test.mjs
+    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs

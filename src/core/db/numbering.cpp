@@ -55,4 +55,17 @@ bool RecordNumberUsed(Database& db, int codutente, std::string_view numeratore, 
   return true;
 }
 
+int32_t FreeDocumentNumber(Database& db, std::string_view header_table, int anno,
+                           int32_t proposed) {
+  QueryRecordset numbers(db,
+                         "SELECT [Anno],[Numero] FROM " + std::string(header_table) +
+                             " WHERE Anno = ? ORDER BY Numero",
+                         {Value(anno)});
+  numbers.findFirst({{"Numero", Condition::Op::Equal, Value(proposed)}});
+  if (numbers.noMatch()) return proposed;
+  numbers.moveLast();
+  const Value last = numbers.field("Numero");
+  return static_cast<int32_t>((last.isNull() ? 0 : last.toDouble()) + 1);
+}
+
 }  // namespace gw::db

@@ -34,4 +34,11 @@ NumberingOutcome TakeNextNumber(Database& db, SessionContext& session, int year)
 bool RecordNumberUsed(Database& db, int codutente, std::string_view numeratore, int anno,
                       int numero);
 
+// The number a new document of year `anno` gets in `header_table` (a table
+// with the fields Anno and Numero): `proposed` while no header of the year
+// has it, else one more than the highest number of the year. Called inside
+// the transaction that writes the header, it gives two terminals confirming
+// at once two numbers.
+int32_t FreeDocumentNumber(Database& db, std::string_view header_table, int anno, int32_t proposed);
+
 }  // namespace gw::db

@@ -1,0 +1,48 @@
+// Return confirmation "cnfordr" ("Conferma Resi"): every working line of
+// "resi" with a quantity becomes one line of a return delivery note to the
+// current supplier, document type "DDTRESFOR". A new note, a "reste"
+// header and its "resmo" lines under the first free number of the year,
+// books what went back into the stock figures of the price list and of the
+// EAN codes. While the supplier has a note of the year not yet registered,
+// the lines are appended to that note instead, without touching the stock.
+#pragma once
+
+#include "supplier/work_confirmation.h"
+
+namespace gw::returns {
+
+// The "resmo" figures of a working line: its packages times the packing,
+// at the article's supplier cost.
+struct ReturnLine {
+  int32_t articoli = 0;
+  std::string unitam;
+  double imballo = 0;
+  double costo = 0;
+  double colli = 0;
+  double quantita = 0;
+  std::string descrizione;
+  int16_t iva = 0;
+  std::string desgru;
+  std::string eanrig;
+  double totrig = 0;
+};
+
+ReturnLine BuildReturnLine(const supplier::WorkingRow& row,
+                           const supplier::PriceListArticle* article);
+
+class cnfordr final : public supplier::WorkConfirmation {
+ public:
+  explicit cnfordr(ui::Terminal& terminal);
+
+ private:
+  void numerazione() override;
+  bool pronto(Mode mode) override;
+  bool destinazione(db::Database& store, int32_t numero) override;
+  void intestazione(db::Database& store, int32_t numero) override;
+  void riga(db::Database& store, Mode mode, const supplier::WorkingRow& row,
+            const supplier::PriceListArticle* article, int32_t numero, int counter) override;
+  // What went back leaves the stock of the article and of its EAN.
+  void scarico(db::Database& store, const ReturnLine& line);
+};
+
+}  // namespace gw::returns

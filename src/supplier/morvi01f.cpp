@@ -1,0 +1,40 @@
+// Supplier-order menu "morvi01f".
+#include "supplier/morvi01f.h"
+
+#include "core/ui/menu_style.h"
+
+namespace gw::supplier {
+namespace {
+
+using namespace ui;
+
+constexpr Font kTitleFont{"Arial", 10, true};
+constexpr Font kButtonFont{"Arial", 14, true};
+
+// --- Layout ---------------------------------------------------------------
+// clang-format off
+constexpr WorkMenuLayout kLayout{
+    .form = {.name = "morvi01f", .caption = "", .width = 4125, .height = 4200, .back = kMenuBack, .full_screen = false},
+    .Command1 =  {.name = "Command1",  .caption = "GESTIONE ORDINE",    .left =    0, .top =    0, .width = 4125, .height = 495, .back = kMenuTitleBack, .font = kTitleFont},
+    .Command12 = {.name = "Command12", .caption = "Inserisco Articoli", .left =  120, .top =  600, .width = 3885, .height = 735, .font = kButtonFont},
+    .Command13 = {.name = "Command13", .caption = "Vedo Ordine",        .left =  120, .top = 1410, .width = 3885, .height = 735, .font = kButtonFont, .cancel = true},
+    .Command2 =  {.name = "Command2",  .caption = "Confermo Ordine",    .left =  120, .top = 2220, .width = 3885, .height = 735, .font = kButtonFont},
+    .Command3 =  {.name = "Command3",  .caption = "Cancello Ordine",    .left =  120, .top = 3030, .width = 2715, .height = 735, .font = kButtonFont},
+    .Command5 =  {.name = "Command5",  .caption = "",                   .left = 2910, .top = 3030, .width = 1095, .height = 735, .back = 0x008080FF, .tooltip = "Uscita", .picture = Picture::Exit},
+};
+// clang-format on
+
+constexpr WorkMenuParams kParams{
+    .entry_screen = "morvi02f",
+    .view_screen = "morvi03f",
+    .confirmation_screen = "cnfordf",
+    .table = "ordine",
+    .question = "Attenzione  !!  Sei sicuro di voler Cancellare questo Ordine ?",
+    .question_title = "Cancellazione Ordine",
+};
+
+}  // namespace
+
+morvi01f::morvi01f(Terminal& terminal) : WorkMenu(terminal, kLayout, kParams) {}
+
+}  // namespace gw::supplier

@@ -1,0 +1,129 @@
+// The small confirmation screens of the supplier's working lines, "Conferma
+// Ordine " (supplier orders, "testao" and "ordini") and "Conferma Resi"
+// (return notes, "reste" and "resmo"): every working line with a quantity
+// becomes one line of a new document, numbered with the first free number
+// of the year, or of the document chosen to append to. The article of each
+// line is read from the price list and stamped with this last order. Each
+// screen gives its layout, its numbering at load and how it writes its
+// header and lines; the check boxes, the checks, the line loop and the
+// transaction are shared. A confirmation is all or nothing: it runs in one
+// transaction after the checks, and an engine error leaves the supplier
+// database as it was.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/db/database.h"
+#include "core/db/datalink.h"
+#include "core/ui/screen.h"
+
+namespace gw::supplier {
+
+struct WorkConfirmationLayout {
+  ui::FormSpec form;
+  ui::ControlSpec Label1, annow, Label10, datorw, Check1, numulw, Check2, numerow, ProgressBar1,
+      Command1, Command2, Annulla;
+};
+
+struct WorkConfirmationParams {
+  std::string_view work_table;    // the working lines: "ordine", "resi"
+  std::string_view header_table;  // "testao", "reste"
+  std::string_view line_table;    // "ordini", "resmo"
+  std::string_view no_date;
+  std::string_view no_number_new;
+  std::string_view no_number_append;
+  std::string_view no_lines;
+  // A new document with the "first free" box unchecked: lines without a
+  // header are never written.
+  std::string_view no_new_mode;
+  // The document to append to is gone or not the supplier's.
+  std::string_view no_target;
+  std::string_view not_confirmed;  // followed by the engine's words
+  std::string_view done_new;       // information message, or none when empty
+  std::string_view done_append;
+};
+
+// A working line as the confirmation reads it (Null as 0 or "").
+struct WorkingRow {
+  std::string eanrig;
+  int32_t codcasa = 0;
+  double colli = 0;
+};
+
+// The price-list row of a line's article.
+struct PriceListArticle {
+  std::string desart;
+  double imbart = 0;
+  double przart = 0;
+  double cofart = 0;
+  int16_t ivart = 0;
+  std::string umart;
+  std::string desgru;
+};
+
+// "Articolo non Trovato !!!!!!!" in its 35 characters.
+std::string MissingArticleText();
+
+class WorkConfirmation : public ui::Screen {
+ public:
+  ui::Label Label1;
+  ui::TextBox annow;
+  ui::Label Label10;
+  ui::TextBox datorw;
+  ui::CheckBox Check1;
+  ui::TextBox numulw;
+  ui::CheckBox Check2;
+  ui::TextBox numerow;
+  ui::ProgressBar ProgressBar1;
+  ui::Button Command1;
+  ui::Button Command2;
+  ui::Button Annulla;
+  db::DataLink Data1;
+
+  void Form_Load() override;
+
+ protected:
+  enum class Mode { NewDocument, Append };
+
+  WorkConfirmation(ui::Terminal& terminal, const WorkConfirmationLayout& layout,
+                   const WorkConfirmationParams& params);
+
+  // Load, once the year is set: the numbers proposed and the mode.
+  virtual void numerazione() = 0;
+  // Before anything is written: false, after telling the clerk, when the
+  // confirmation cannot go on.
+  virtual bool pronto(Mode mode);
+  // The document to append to is there, and the supplier's.
+  virtual bool destinazione(db::Database& store, int32_t numero) = 0;
+  // The header of a new document with its number, and its counter.
+  virtual void intestazione(db::Database& store, int32_t numero) = 0;
+  // The line of a working row with a quantity; `article` is null when the
+  // price list has no such article.
+  virtual void riga(db::Database& store, Mode mode, const WorkingRow& row,
+                    const PriceListArticle* article, int32_t numero, int counter) = 0;
+
+  // The number a box shows; an empty box gives 0.
+  static int32_t NumberIn(const ui::TextBox& box);
+
+ private:
+  enum class Outcome { Confirmed, NoLines, NoTarget };
+
+  void Check1_Click();
+  void Check2_Click();
+  void Command1_Click();
+  void Command2_Click();
+
+  bool fieldsValid(Mode mode);
+  void confirm(Mode mode);
+  Outcome transfer(Mode mode, int32_t& numero);
+  void advanceProgress();
+
+  WorkConfirmationParams params_;
+  int progress_ = 0;
+  int step_ = 0;
+};
+
+}  // namespace gw::supplier
