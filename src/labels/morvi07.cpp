@@ -53,6 +53,7 @@ void morvi07::Form_Load() {
 // "Annullo selezione": the selection is emptied, the labels stay requested.
 void morvi07::Command3_Click() {
   ClearSelection(databases().open(session().pathlavoro));
+  terminal().audit(name(), "CANCELLAZIONE SELEZIONE ETICHETTE", 0);
   Command3.Visible = false;
 }
 

@@ -374,6 +374,7 @@ void morvi08b::carica() {
     try {
       ChangePrice(work, {s.codcasa, *price, margw.Text()}, nseq_);
       saved = true;
+      terminal().audit(name(), "PREZZO ARTICOLO", s.codcasa);
     } catch (const std::exception& error) {
       MsgBox(std::string(kNotChanged) + error.what(), vbCritical);
       return;

@@ -165,6 +165,7 @@ void sco04::Travaso_Scontrino(int16_t numero) {
   switch (sent.outcome) {
     case TransferOutcome::Sent:
       s.bns = sent.bns;
+      terminal().audit(name(), "SCONTRINO IN CASSA " + std::to_string(numero), s.oper);
       Command9.Visible = true;
       break;
     case TransferOutcome::AlreadySent:

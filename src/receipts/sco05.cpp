@@ -88,6 +88,7 @@ void sco05::Command4_Click() {
     return;
   }
   DeleteReceipt(databases().open(s.pathlavoro), inventario, s.pathlavoro, s.oper);
+  terminal().audit(name(), "CANCELLAZIONE SCONTRINO", s.oper);
   Unload();
 }
 

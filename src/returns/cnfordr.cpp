@@ -53,6 +53,7 @@ constexpr supplier::WorkConfirmationParams kParams{
     .not_confirmed = " Attenzione !!     Reso non confermato, nessun dato è stato modificato: ",
     .done_new = "DDT - Reso Fornitore creato con successo ",
     .done_append = " Attenzione !! DDT Reso Fornitore creato con successo ",
+    .document = "RESO FORNITORE",
 };
 
 constexpr std::string_view kDocumentType = "DDTRESFOR";

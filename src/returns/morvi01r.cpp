@@ -31,6 +31,7 @@ constexpr supplier::WorkMenuParams kParams{
     .table = "resi",
     .question = "Attenzione  !!  Sei sicuro di voler Cancellare questi Resi ?",
     .question_title = "Cancellazione Resi",
+    .document = "RIGHE RESI FORNITORE",
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ constexpr WorkConfirmationParams kParams{
     .not_confirmed = " Attenzione !!     Ordine non confermato, nessun dato è stato modificato: ",
     .done_new = "Ordine Fornitore creato con successo ",
     .done_append = "",
+    .document = "ORDINE FORNITORE",
 };
 
 constexpr std::string_view kSeries = "OF";

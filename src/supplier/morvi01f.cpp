@@ -31,6 +31,7 @@ constexpr WorkMenuParams kParams{
     .table = "ordine",
     .question = "Attenzione  !!  Sei sicuro di voler Cancellare questo Ordine ?",
     .question_title = "Cancellazione Ordine",
+    .document = "RIGHE ORDINE FORNITORE",
 };
 
 }  // namespace

@@ -215,6 +215,7 @@ void plov10::Command4_Click() {
   if (!Data2.Recordset().eof()) Data2.Recordset().remove();
   for (; !lines.eof(); lines.moveNext()) lines.remove();
   transaction.commit();
+  terminal().audit(name(), "CANCELLAZIONE ORDINE FORNITORE", s.numero);
   Unload();
   Show("plov08");
 }

@@ -169,6 +169,7 @@ void WorkConfirmation::confirm(Mode mode) {
     s.numero = numero;
     numerow.setText(std::to_string(numero));
   }
+  terminal().audit(name(), std::string(params_.document), numero);
   ProgressBar1.Visible = false;
   (mode == Mode::NewDocument ? Command1 : Command2).Visible = false;
   const std::string_view done = mode == Mode::NewDocument ? params_.done_new : params_.done_append;

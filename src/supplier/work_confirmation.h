@@ -44,6 +44,7 @@ struct WorkConfirmationParams {
   std::string_view not_confirmed;  // followed by the engine's words
   std::string_view done_new;       // information message, or none when empty
   std::string_view done_append;
+  std::string_view document;  // what the audit log calls the document
 };
 
 // A working line as the confirmation reads it (Null as 0 or "").

@@ -42,6 +42,7 @@ void WorkMenu::Command3_Click() {
   for (db::QueryRecordset& lines = ordine.Recordset(); !lines.eof(); lines.moveNext())
     lines.remove();
   transaction.commit();
+  terminal().audit(name(), "CANCELLAZIONE " + std::string(params_.document), s.codfor);
 }
 
 }  // namespace gw::supplier

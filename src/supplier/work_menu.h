@@ -23,6 +23,7 @@ struct WorkMenuParams {
   std::string_view table;                // the work table "Cancello ..." empties
   std::string_view question;             // asked before emptying it
   std::string_view question_title;
+  std::string_view document;  // what the audit log calls the lines emptied
 };
 
 class WorkMenu : public ui::Screen {
