@@ -35,8 +35,7 @@ void CreateDatabase(const std::filesystem::path& dir, std::string_view program_p
 }  // namespace
 
 void InitDataFolder(const std::filesystem::path& dir) {
-  for (const FamilyFile& file : kFiles)
-    CreateDatabase(dir, file.programPath, file.kind);
+  for (const FamilyFile& file : kFiles) CreateDatabase(dir, file.programPath, file.kind);
 
   auto working = db::OpenStoreDatabase(dir, kWorkingDatabase, false);
   auto tills = working->prepare("SELECT \"percorsoint\" FROM \"casse\"");

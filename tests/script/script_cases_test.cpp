@@ -1,6 +1,9 @@
 // Screen tests as scripts with their expected transcript. Each case file in
 // cases/ holds sections:
 //   === sql FILE       SQL run on DIR/FILE after `init` (fixture rows)
+//   === sql.sqlite FILE, === sql.postgres FILE, === rows.sqlite FILE SQL,
+//   === rows.postgres FILE SQL: the same on that engine only (triggers and
+//                      catalogs are the engine's own)
 //   === remove FILE    a file of the data folder taken away
 //   === file FILE      a text file of the data folder, its lines as they follow
 //                      (FILE is the rest of the line: it may hold blanks)
@@ -52,6 +55,11 @@ Case ReadCase(const std::filesystem::path& file) {
     if (line.rfind("=== ", 0) == 0) {
       std::istringstream words(line.substr(4));
       words >> section;
+      if (size_t dot = section.find('.'); dot != std::string::npos) {
+        const bool ours =
+            section.substr(dot + 1) == (test::TestingPostgres() ? "postgres" : "sqlite");
+        section = ours ? section.substr(0, dot) : "skipped";
+      }
       argument.clear();
       words >> argument;
       if (section == "sql") c.sql.emplace_back(argument, "");
@@ -117,8 +125,8 @@ TEST_P(ScriptCase, PrintsItsTranscript) {
 
   std::istringstream script(c.script);
   std::ostringstream transcript;
-  int exit = script::RunScript(script, transcript, {data.data(), dir / "spool"},
-                               app::StandardScreens());
+  int exit =
+      script::RunScript(script, transcript, {data.data(), dir / "spool"}, app::StandardScreens());
   EXPECT_EQ(transcript.str(), c.transcript);
   EXPECT_EQ(exit, c.exit);
   for (const Case::Rows& rows : c.rows)

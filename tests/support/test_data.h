@@ -2,8 +2,8 @@
 // or, when GW_TEST_ENGINE is "postgres", a fresh database of a PostgreSQL
 // server, dropped afterwards. The server is the one GW_TEST_POSTGRES names
 // (a connection URI), else the private one that the tests' fixture starts
-// on the socket folder the build gives as GW_TEST_PG_SOCKET. Files the program reads and writes stay
-// in the fresh folder, which is then also the working directory.
+// on the socket folder the build gives as GW_TEST_PG_SOCKET. Files the program reads and writes
+// stay in the fresh folder, which is then also the working directory.
 #pragma once
 
 #include <unistd.h>

@@ -33,8 +33,8 @@ Database& DatabasePool::open(std::string_view program_path) {
   if (auto known = by_program_path_.find(key); known != by_program_path_.end())
     return *known->second;
   const bool postgres = IsConnectionUri(data_dir_.string());
-  std::filesystem::path file =
-      postgres ? std::filesystem::path(SchemaName(program_path)) : MapProgramPath(data_dir_, program_path);
+  std::filesystem::path file = postgres ? std::filesystem::path(SchemaName(program_path))
+                                        : MapProgramPath(data_dir_, program_path);
   auto it = open_.find(file);
   if (it != open_.end()) return *(by_program_path_[key] = it->second.get());
   std::error_code ec;
@@ -52,6 +52,23 @@ Database& DatabasePool::open(std::string_view program_path) {
   Database& opened = *open_.emplace(file, std::move(db)).first->second;
   by_program_path_[key] = &opened;
   return opened;
+}
+
+bool DatabasePool::exists(std::string_view program_path) {
+  std::filesystem::path mapped = MapProgramPath(files_dir_, program_path);
+  std::string extension = mapped.extension().string();
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (IsConnectionUri(data_dir_.string()) && extension == ".mdb") {
+    try {
+      open(program_path);
+      return true;
+    } catch (const Error&) {
+      return false;
+    }
+  }
+  std::error_code ec;
+  return std::filesystem::is_regular_file(mapped, ec);
 }
 
 Transaction::Transaction(Database& db) : connection_(db.connection()) {

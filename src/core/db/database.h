@@ -55,6 +55,9 @@ class DatabasePool {
   // Opens the database at a program path (mapped under the data folder).
   // A missing file is an Error naming the program path.
   Database& open(std::string_view program_path);
+  // Whether the file at a program path is there; with the databases in
+  // PostgreSQL, a database's file (".mdb") is there when its schema is.
+  bool exists(std::string_view program_path);
 
   // The folder that stands for the terminal's drive: the data folder, or
   // with the databases in PostgreSQL the working directory, where files

@@ -103,7 +103,6 @@ std::string_view DeclaredOfPostgresType(Oid type) {
   }
 }
 
-
 // The store's text comparison and functions, in the schema "gw" that every
 // connection's search path puts before the built-in one. Texts compare by
 // their key: blind to ASCII case and to trailing blanks, byte by byte (the
@@ -279,7 +278,8 @@ class PgConnection final : public Connection {
       PQfinish(conn_);
       throw Error("Impossibile aprire il database " + schema + ": " + message);
     }
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     try {
       if (create) {
         run("CREATE SCHEMA IF NOT EXISTS " + QuotedName(schema));
@@ -408,9 +408,8 @@ class PgConnection final : public Connection {
   }
 
   TranslatedSql translate(std::string_view sql) {
-    return TranslateToPostgres(sql, [this](std::string_view table) {
-      return tableColumns(std::string(table));
-    });
+    return TranslateToPostgres(
+        sql, [this](std::string_view table) { return tableColumns(std::string(table)); });
   }
 
   // A table's columns in order with the names the store's schema spells;
@@ -496,7 +495,9 @@ class PgConnection final : public Connection {
       cache_;
 };
 
-PgStatement::~PgStatement() { connection_.deallocate(name_); }
+PgStatement::~PgStatement() {
+  connection_.deallocate(name_);
+}
 
 const PGresult* PgStatement::shape() const {
   if (result_) return result_.get();

@@ -523,7 +523,7 @@ TEST_F(StoreTest, ReadsWhatOtherProgramsWrote) {
       {"imbart", "sei", "'sei'", true},
       {"desart", 12.5, "'12.5'"},  // the engine kept the number as its text
       {"data1", "05/01/2024", "#05/01/2024#"},
-      {"data1", 45296, "#05/01/2024#"},  // a date serial
+      {"data1", 45296, "#05/01/2024#", true},  // a date serial
       {"data1", "2024-01-05 08:30:00", "#05/01/2024 08:30:00#"},
       {"data1", "domani", "'domani'"},
   };

@@ -1,7 +1,7 @@
 // A store database for the storage tests, on the engine under test: an empty
-// working database built from the schema in a fresh data folder or database, fixture rows written with
-// the engine's prepared statements, and helpers that print values and rows
-// as one string so that each assertion reads as one line.
+// working database built from the schema in a fresh data folder or database, fixture rows written
+// with the engine's prepared statements, and helpers that print values and rows as one string so
+// that each assertion reads as one line.
 #pragma once
 
 #include <gtest/gtest.h>
