@@ -6,6 +6,10 @@
 //        (demo and serve: [--label-printer NAME], the CUPS destination of the
 //        shelf labels instead of the default one)
 //   gestione-wifi script --data DIR [--spool DIR2] [FILE]
+//   gestione-wifi migrate --from DIR --to URI [--replace]
+//        copy a store's files into PostgreSQL
+// DIR may be a PostgreSQL connection URI (postgresql://...) in place of a
+// folder.
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "app/migrate.h"
 #include "app/screens.h"
 #include "core/db/engine.h"
 #include "script/script_driver.h"
@@ -24,7 +29,8 @@ constexpr const char* kUsage =
     "uso: gestione-wifi init --data DIR\n"
     "     gestione-wifi demo [--data DIR] [--listen ADDR:PORT] [--label-printer NAME]\n"
     "     gestione-wifi serve [--data DIR] [--listen ADDR:PORT] [--label-printer NAME]\n"
-    "     gestione-wifi script --data DIR [--spool DIR2] [FILE]\n";
+    "     gestione-wifi script --data DIR [--spool DIR2] [FILE]\n"
+    "     gestione-wifi migrate --from DIR --to postgresql://... [--replace]\n";
 
 struct Arguments {
   std::map<std::string, std::string> options;
@@ -34,7 +40,9 @@ struct Arguments {
 bool Parse(int argc, char** argv, Arguments& out) {
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
-    if (word.rfind("--", 0) == 0) {
+    if (word == "--replace") {
+      out.options[word] = "yes";
+    } else if (word.rfind("--", 0) == 0) {
       if (i + 1 >= argc) return false;
       out.options[word] = argv[++i];
     } else {
@@ -117,6 +125,18 @@ int main(int argc, char** argv) {
       return Serve(args);
     }
     if (command == "serve") return Serve(args);
+    if (command == "migrate") {
+      auto from = args.options.find("--from");
+      auto to = args.options.find("--to");
+      if (from == args.options.end() || to == args.options.end()) {
+        std::cerr << kUsage;
+        return 2;
+      }
+      auto replace = args.options.find("--replace");
+      gw::app::Migrate(from->second, to->second,
+                       replace != args.options.end() && replace->second == "yes", std::cout);
+      return 0;
+    }
     if (command == "script") return Script(args);
   } catch (const std::exception& error) {
     std::cerr << "gestione-wifi: " << error.what() << "\n";

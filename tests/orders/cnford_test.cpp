@@ -208,12 +208,11 @@ void AddToLast(ui::Terminal& t, cnford& screen) {
 TEST_F(ConfirmTest, AnEngineErrorHalfwayLeavesTheStoreAsItWas) {
   for (const Mode& mode : {Mode{"new", kNewOrder, ConfirmNew}, Mode{"add", kAddOrder, AddToLast}}) {
     SCOPED_TRACE(mode.name);
-    sql("DELETE FROM testa; DELETE FROM movimenti; DELETE FROM ordine; DROP TRIGGER IF EXISTS "
-        "guasto;");
+    sql("DELETE FROM testa; DELETE FROM movimenti; DELETE FROM ordine; " +
+        data().noRefusal("movimenti"));
     sql(mode.store);
     // The line of the fourth working row cannot be written.
-    sql("CREATE TRIGGER guasto BEFORE INSERT ON movimenti WHEN NEW.eanrig = '8000000000404' "
-        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;");
+    sql(data().refusal("movimenti", "NEW.eanrig = '8000000000404'"));
     const std::string before = snapshot();
     Session t(dir(), "T");
     cnford& screen = t.start<cnford>("cnford");

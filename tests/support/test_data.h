@@ -85,6 +85,22 @@ class TestData {
   std::unique_ptr<db::Connection> open(std::string_view path, bool create = false) const {
     return db::OpenStoreDatabase(data_, path, create);
   }
+  // SQL that makes the engine refuse, with "disco pieno", each row that
+  // `condition` (written with NEW.field) holds for, as INSERT INTO `table`;
+  // and SQL that takes the refusal away again.
+  std::string refusal(std::string_view table, std::string_view condition) const {
+    if (!admin_)
+      return "CREATE TRIGGER guasto BEFORE INSERT ON " + std::string(table) + " WHEN " +
+             std::string(condition) + " BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;";
+    return "CREATE OR REPLACE FUNCTION guasto() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "RAISE EXCEPTION 'disco pieno'; END $$; CREATE TRIGGER guasto BEFORE INSERT ON " +
+           std::string(table) + " FOR EACH ROW WHEN (" + std::string(condition) +
+           ") EXECUTE FUNCTION guasto();";
+  }
+  std::string noRefusal(std::string_view table) const {
+    return "DROP TRIGGER IF EXISTS guasto" + (admin_ ? " ON " + std::string(table) : "") + ";";
+  }
+
   // Takes a database away, as deleting its file does.
   void remove(std::string_view path) const {
     if (admin_)
