@@ -15,11 +15,7 @@ std::string Escaped(std::string_view text) {
 
 }  // namespace
 
-std::string ContainsPattern(std::string_view text) {
-  return "%" + Escaped(text) + "%";
-}
-std::string StartsWithPattern(std::string_view text) {
-  return Escaped(text) + "%";
-}
+std::string ContainsPattern(std::string_view text) { return "%" + Escaped(text) + "%"; }
+std::string StartsWithPattern(std::string_view text) { return Escaped(text) + "%"; }
 
 }  // namespace gw::db
