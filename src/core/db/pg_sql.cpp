@@ -120,9 +120,9 @@ bool IsSymbol(const Token& t, std::string_view symbol) {
 }
 
 // The statement's tokens without blanks, by their place in `tokens`.
-class Statement {
+class Tokens {
  public:
-  Statement(std::vector<Token>& tokens, size_t begin, size_t end) : tokens_(tokens) {
+  Tokens(std::vector<Token>& tokens, size_t begin, size_t end) : tokens_(tokens) {
     for (size_t i = begin; i < end; ++i)
       if (tokens[i].kind != Kind::Space) at_.push_back(i);
   }
@@ -144,7 +144,7 @@ class Statement {
 
 // Names in lower case, as the tables were created; the spelling of names
 // and aliases is kept for the result columns.
-void TranslateNamesAndParameters(Statement& s, TranslatedSql& out) {
+void TranslateNamesAndParameters(Tokens& s, TranslatedSql& out) {
   for (size_t i = 0; i < s.size(); ++i) {
     Token& t = s[i];
     const bool alias = i > 0 && IsWord(s[i - 1], "as");
@@ -168,7 +168,7 @@ std::string TableName(const Token& t) {
 }
 
 // SELECT ... * FROM table: the table's columns without the row identity.
-void ExpandStars(Statement& s, const ColumnLister& columns, TranslatedSql& out) {
+void ExpandStars(Tokens& s, const ColumnLister& columns, TranslatedSql& out) {
   for (size_t i = 1; i + 1 < s.size(); ++i) {
     Token& star = s[i];
     if (!IsSymbol(star, "*")) continue;
@@ -194,7 +194,7 @@ void ExpandStars(Statement& s, const ColumnLister& columns, TranslatedSql& out) 
 
 // (a, b) > (c, d) written out, as the store's text comparison has no row
 // form; the first key alone bounds the range, so an index on it serves.
-void SpellOutRowComparisons(Statement& s) {
+void SpellOutRowComparisons(Tokens& s) {
   for (size_t i = 0; i + 10 < s.size(); ++i) {
     if (!IsSymbol(s[i], "(") || !IsSymbol(s[i + 2], ",") || !IsSymbol(s[i + 4], ")") ||
         !IsSymbol(s[i + 6], "(") || !IsSymbol(s[i + 8], ",") || !IsSymbol(s[i + 10], ")"))
@@ -218,7 +218,7 @@ void SpellOutRowComparisons(Statement& s) {
 }
 
 // A subquery in FROM is named, as PostgreSQL wants it.
-void NameSubqueries(Statement& s) {
+void NameSubqueries(Tokens& s) {
   for (size_t i = 1; i + 1 < s.size(); ++i) {
     if (!IsSymbol(s[i], "(") || !IsWord(s[i - 1], "from") || !IsWord(s[i + 1], "select")) continue;
     size_t close = s.matching(i);
@@ -235,7 +235,7 @@ void NameSubqueries(Statement& s) {
 
 // A query of one table without ORDER BY gives its rows in the order they
 // were added, as on the embedded engine.
-void OrderByRowIdentity(Statement& s, const ColumnLister& columns) {
+void OrderByRowIdentity(Tokens& s, const ColumnLister& columns) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (!IsWord(s[i], "select")) continue;
     size_t from = 0, end = s.size(), limit = 0;
@@ -286,7 +286,7 @@ void OrderByRowIdentity(Statement& s, const ColumnLister& columns) {
 // Every ORDER BY key in the store's order (texts blind to case and trailing
 // blanks), Null first as the embedded engine sorts it; a key that names a
 // result column's alias sorts by that column's expression.
-void TranslateOrderBy(Statement& s) {
+void TranslateOrderBy(Tokens& s) {
   for (size_t i = 0; i + 1 < s.size(); ++i) {
     if (!IsWord(s[i], "order") || !IsWord(s[i + 1], "by")) continue;
     const int group = s[i].group;
@@ -303,7 +303,7 @@ void TranslateOrderBy(Statement& s) {
         if (!end) continue;
         if (j >= item + 3 && IsWord(s[j - 2], "as")) {
           std::string expression;
-          for (size_t k = item; k < j - 2; ++k) expression += s[k].text;
+          for (size_t k = item; k < j - 2; ++k) expression += (k > item ? " " : "") + s[k].text;
           aliases[LowerText(s[j - 1].value)] = expression;
         }
         item = j + 1;
@@ -347,7 +347,7 @@ constexpr const char* kStoreText = "text COLLATE \"C\"";
 // CREATE TABLE and ALTER TABLE: the embedded engine's type names in their
 // PostgreSQL form, texts without a width (the program cuts them), and a
 // new table's row identity.
-void TranslateTableDefinition(Statement& s, bool create) {
+void TranslateTableDefinition(Tokens& s, bool create) {
   for (size_t i = 0; i < s.size(); ++i) {
     Token& t = s[i];
     if (t.kind != Kind::Word) continue;
@@ -387,7 +387,7 @@ void TranslateTableDefinition(Statement& s, bool create) {
 
 // CREATE INDEX: each key in the store's order, Null first, as ORDER BY
 // and the comparisons ask for it.
-void TranslateIndexDefinition(Statement& s) {
+void TranslateIndexDefinition(Tokens& s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (!IsSymbol(s[i], "(") || s[i].group == 0) continue;
     size_t close = s.matching(i);
@@ -414,7 +414,7 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
   while (begin < tokens.size()) {
     size_t end = begin;
     while (end < tokens.size() && !(IsSymbol(tokens[end], ";") && tokens[end].group == 0)) ++end;
-    Statement s(tokens, begin, end);
+    Tokens s(tokens, begin, end);
     if (s.size() > 0) {
       TranslateNamesAndParameters(s, out);
       const bool create_table = s.size() > 1 && IsWord(s[0], "create") && IsWord(s[1], "table");

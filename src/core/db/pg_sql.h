@@ -1,10 +1,11 @@
 // The SQL the screens and the storage layer write, in the embedded engine's
 // dialect, turned into PostgreSQL's: '?' and '?N' parameters, [bracketed]
-// and "quoted" names in lower case (the result columns keep their
-// spelling), `*` over a table
-// without its row identity, ORDER BY keys in the store's text order with
-// Null first, row-value comparisons spelled out, INSERT returning the new
-// row's identity, and the column types of CREATE TABLE.
+// and "quoted" names in lower case (result columns keep their spelling),
+// `*` over a table without its row identity, a one-table query without
+// ORDER BY in the order rows were added, ORDER BY keys in the store's text
+// order with Null first, row-value comparisons spelled out, subqueries
+// named, INSERT returning the new row's identity, and the column types of
+// CREATE TABLE.
 #pragma once
 
 #include <functional>
