@@ -199,8 +199,12 @@ class PgConnection;
 
 class PgStatement final : public Statement {
  public:
-  PgStatement(PgConnection& connection, std::string name, TranslatedSql sql)
-      : connection_(connection), name_(std::move(name)), sql_(std::move(sql)) {
+  PgStatement(PgConnection& connection, std::shared_ptr<const bool> connection_open,
+              std::string name, TranslatedSql sql)
+      : connection_(connection),
+        connection_open_(std::move(connection_open)),
+        name_(std::move(name)),
+        sql_(std::move(sql)) {
     params_.resize(sql_.parameters);
     null_.assign(sql_.parameters, true);
   }
@@ -254,6 +258,9 @@ class PgStatement final : public Statement {
   const PGresult* shape() const;
 
   PgConnection& connection_;
+  // False once the connection has closed: a statement held past it has
+  // nothing left to close.
+  std::shared_ptr<const bool> connection_open_;
   std::string name_;
   TranslatedSql sql_;
   std::vector<std::string> params_;
@@ -302,6 +309,7 @@ class PgConnection final : public Connection {
 
   ~PgConnection() override {
     cache_.clear();
+    *open_ = false;
     PQfinish(conn_);
   }
 
@@ -315,7 +323,7 @@ class PgConnection final : public Connection {
     std::string name = "gw" + std::to_string(++statements_);
     Result prepared(PQprepare(conn_, name.c_str(), translated.sql.c_str(), 0, nullptr), PQclear);
     if (!Succeeded(prepared.get())) throw Error(ErrorText(prepared.get(), conn_));
-    auto statement = std::make_shared<PgStatement>(*this, name, std::move(translated));
+    auto statement = std::make_shared<PgStatement>(*this, open_, name, std::move(translated));
     evictIdle();
     cache_.emplace(std::string(sql), statement);
     return handOut(statement);
@@ -485,6 +493,7 @@ class PgConnection final : public Connection {
 
   std::string schema_;
   PGconn* conn_;
+  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   uint64_t clock_ = 0;
   uint64_t statements_ = 0;
   int64_t last_rowid_ = 0;
@@ -502,6 +511,7 @@ PgStatement::~PgStatement() {
 const PGresult* PgStatement::shape() const {
   if (result_) return result_.get();
   if (!description_) {
+    if (!*connection_open_) throw Error("La connessione al database è chiusa.");
     PGresult* described = PQdescribePrepared(connection_.raw(), name_.c_str());
     if (!Succeeded(described)) {
       std::string message = ErrorText(described, connection_.raw());
@@ -515,6 +525,7 @@ const PGresult* PgStatement::shape() const {
 
 bool PgStatement::step() {
   if (done_) return false;
+  if (!*connection_open_) throw Error("La connessione al database è chiusa.");
   if (!result_) {
     std::vector<const char*> values(params_.size());
     for (size_t i = 0; i < params_.size(); ++i) values[i] = null_[i] ? nullptr : params_[i].c_str();
