@@ -86,16 +86,17 @@ class TestData {
     return db::OpenStoreDatabase(data_, path, create);
   }
   // SQL that makes the engine refuse, with "disco pieno", each row that
-  // `condition` (written with NEW.field) holds for, as INSERT INTO `table`;
-  // and SQL that takes the refusal away again.
-  std::string refusal(std::string_view table, std::string_view condition) const {
+  // `condition` (written with NEW.field) holds for, as `event` (INSERT or
+  // UPDATE) writes it into `table`; and SQL that takes the refusal away.
+  std::string refusal(std::string_view table, std::string_view condition,
+                      std::string_view event = "INSERT") const {
+    const std::string on = std::string(event) + " ON " + std::string(table);
     if (!admin_)
-      return "CREATE TRIGGER guasto BEFORE INSERT ON " + std::string(table) + " WHEN " +
-             std::string(condition) + " BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;";
+      return "CREATE TRIGGER guasto BEFORE " + on + " WHEN " + std::string(condition) +
+             " BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;";
     return "CREATE OR REPLACE FUNCTION guasto() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-           "RAISE EXCEPTION 'disco pieno'; END $$; CREATE TRIGGER guasto BEFORE INSERT ON " +
-           std::string(table) + " FOR EACH ROW WHEN (" + std::string(condition) +
-           ") EXECUTE FUNCTION guasto();";
+           "RAISE EXCEPTION 'disco pieno'; END $$; CREATE TRIGGER guasto BEFORE " +
+           on + " FOR EACH ROW WHEN (" + std::string(condition) + ") EXECUTE FUNCTION guasto();";
   }
   std::string noRefusal(std::string_view table) const {
     return "DROP TRIGGER IF EXISTS guasto" + (admin_ ? " ON " + std::string(table) : "") + ";";
