@@ -4,7 +4,11 @@
 // stamped, the line inserted and the working row deleted. Both run in the
 // same process on the same store file, set up again (untimed) before each
 // run; the summary at the end prints both figures and their ratio.
+// With GW_BENCH_POSTGRES set to a PostgreSQL server's URI, the store is a
+// fresh database of that server and the bare run is the line inserts
+// through libpq alone.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@
 #include "core/vb/vb.h"
 #include "orders/cnford.h"
 #include "orders/order_screens.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -56,9 +61,16 @@ class Store {
   Store()
       : dir_(std::filesystem::temp_directory_path() /
              ("gw-confirm-bench-" + std::to_string(getpid()))) {
-    gw::app::InitDataFolder(dir_);
+    data_ = dir_;
+    if (const char* server = std::getenv("GW_BENCH_POSTGRES"); server && *server) {
+      database_ = "gw_confirm_bench_" + std::to_string(getpid());
+      admin_ = db::OpenPostgres(server, "public", false);
+      admin_->execute("CREATE DATABASE " + database_);
+      data_ = gw::test::WithDatabase(server, database_);
+    }
+    gw::app::InitDataFolder(data_);
     file_ = (dir_ / "quib" / "dati.mdb").string();
-    connection_ = db::OpenSqlite(file_, false);
+    connection_ = db::OpenStoreDatabase(data_, kStore, false);
     connection_->execute(
         "INSERT INTO clienti (codcliente, dsccliente) VALUES (1, 'SUPERMERCATO ROSSI')");
     connection_->execute("BEGIN");
@@ -80,12 +92,14 @@ class Store {
   }
   ~Store() {
     connection_.reset();
+    if (admin_) admin_->execute("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
 
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return data_; }
   const std::string& file() const { return file_; }
+  bool postgres() const { return admin_ != nullptr; }
 
   // No order yet, and the 1,000 working lines of "T" waiting.
   void reset() {
@@ -115,7 +129,10 @@ class Store {
 
  private:
   std::filesystem::path dir_;
+  std::filesystem::path data_;
   std::string file_;
+  std::string database_;
+  std::unique_ptr<db::Connection> admin_;
   std::unique_ptr<db::Connection> connection_;
 };
 
@@ -155,6 +172,57 @@ void BM_ConfirmNewOrder(benchmark::State& state) {
     if (store.lines() != kLines) state.SkipWithError("the order does not hold every line");
     state.ResumeTiming();
   }
+}
+
+// The bare run on PostgreSQL: one libpq prepared INSERT in one transaction.
+void BareInsertsPostgres(benchmark::State& state, const std::vector<gw::orders::OrderLine>& lines) {
+  Store& store = TheStore();
+  PGconn* bare = PQconnectdb(store.dir().string().c_str());
+  PQclear(PQexec(bare, "SET search_path TO quib_dati, gw, pg_catalog"));
+  PQclear(PQprepare(bare, "insert",
+                    "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, eanrig, "
+                    "descrizione, unitam, imballo, prezzo, colli, quantita, iva, desgru, totrig) "
+                    "VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15)",
+                    0, nullptr));
+  auto number = [](double d) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", d);
+    return std::string(text);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+
+    PQclear(PQexec(bare, "BEGIN"));
+    int bns = 0;
+    for (const gw::orders::OrderLine& line : lines) {
+      const std::string values[] = {"2026",
+                                    "1",
+                                    std::to_string(++bns),
+                                    "2026-03-02",
+                                    std::to_string(line.articoli),
+                                    line.eanrig,
+                                    line.descrizione,
+                                    line.unitam,
+                                    number(line.imballo),
+                                    number(line.prezzo),
+                                    number(line.colli),
+                                    number(line.quantita),
+                                    std::to_string(line.iva),
+                                    line.desgru,
+                                    number(line.totrig)};
+      const char* params[15];
+      for (int k = 0; k < 15; ++k) params[k] = values[k].c_str();
+      PQclear(PQexecPrepared(bare, "insert", 15, params, nullptr, nullptr, 0));
+    }
+    PQclear(PQexec(bare, "COMMIT"));
+
+    state.PauseTiming();
+    if (store.lines() != kLines) state.SkipWithError("the bare run lost lines");
+    state.ResumeTiming();
+  }
+  PQfinish(bare);
 }
 
 // A prepared statement of the bare run, bound by position and run to its end.
@@ -200,6 +268,17 @@ class Bare {
 // and the working row deleted.
 void BM_BareConfirmation(benchmark::State& state) {
   Store& store = TheStore();
+  if (store.postgres()) {
+    std::vector<gw::orders::OrderLine> lines;
+    gw::orders::ArticleData article{"", 6, 1.5, 4, "PZ", "BEVANDE"};
+    for (int i = 1; i <= kLines; ++i) {
+      article.desart = "ARTICOLO " + std::to_string(i);
+      lines.push_back(
+          gw::orders::BuildOrderLine(gw::orders::ConfirmMode::NewOrder, Working(i), i, &article));
+    }
+    BareInsertsPostgres(state, lines);
+    return;
+  }
   sqlite3* bare = nullptr;
   sqlite3_open_v2(store.file().c_str(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                   nullptr);

@@ -3,6 +3,7 @@
 // any front end, against the bare indexed lookups the same scan needs, run
 // on the same files in the same run. Prints both and their ratio.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <map>
@@ -16,6 +17,7 @@
 #include "core/vb/vb.h"
 #include "orders/morvi02.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -66,10 +68,16 @@ class Statement {
 // order lines. Each file is written in one transaction.
 class Store {
  public:
-  Store() {
-    app::InitDataFolder(dir_.path());
-    auto store = db::OpenSqlite((dir_.path() / "quib/dati.mdb").string(), false);
-    auto work = db::OpenSqlite((dir_.path() / "vorsa/dati.mdb").string(), false);
+  Store() : data_(dir_.path()) {
+    if (const char* server = std::getenv("GW_BENCH_POSTGRES"); server && *server) {
+      database_ = "gw_bench_" + std::to_string(::getpid());
+      admin_ = db::OpenPostgres(server, "public", false);
+      admin_->execute("CREATE DATABASE " + database_);
+      data_ = test::WithDatabase(server, database_);
+    }
+    app::InitDataFolder(data_);
+    auto store = db::OpenStoreDatabase(data_, "\\quib\\dati.mdb", false);
+    auto work = db::OpenStoreDatabase(data_, "\\vorsa\\dati.mdb", false);
     store->execute("BEGIN");
     work->execute("BEGIN");
     Statement articolo(*store,
@@ -114,12 +122,20 @@ class Store {
     }
   }
 
-  const std::filesystem::path& dir() const { return dir_.path(); }
+  ~Store() {
+    if (admin_) admin_->execute("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+  }
+
+  const std::filesystem::path& dir() const { return data_; }
+  bool postgres() const { return admin_ != nullptr; }
   const std::vector<std::string>& eans() const { return eans_; }
   const std::vector<std::string>& inStore() const { return in_store_; }
 
  private:
   test::TempDir dir_;
+  std::filesystem::path data_;
+  std::string database_;
+  std::unique_ptr<db::Connection> admin_;
   std::vector<std::string> eans_, in_store_;
 };
 
@@ -163,20 +179,93 @@ void RunScans(benchmark::State& state, const std::vector<std::string>& codes) {
   benchmark::DoNotOptimize(entry.screen->descrw.Text());
 }
 
+// One prepared statement, run to its end: through the engine's own
+// interface on SQLite (which is the bare engine there), through libpq alone
+// on PostgreSQL.
+class Bare {
+ public:
+  virtual ~Bare() = default;
+  virtual void run(std::initializer_list<Value> values) = 0;
+};
+
+class BareSqlite final : public Bare {
+ public:
+  BareSqlite(db::Connection& connection, const char* sql) : statement_(connection, sql) {}
+  void run(std::initializer_list<Value> values) override { statement_.run(values); }
+
+ private:
+  Statement statement_;
+};
+
+class BarePostgres final : public Bare {
+ public:
+  BarePostgres(PGconn* conn, const std::string& sql) : conn_(conn) {
+    static int counter = 0;
+    name_ = "bare" + std::to_string(++counter);
+    PQclear(PQprepare(conn_, name_.c_str(), sql.c_str(), 0, nullptr));
+  }
+  void run(std::initializer_list<Value> values) override {
+    std::vector<std::string> texts;
+    for (const Value& v : values) texts.push_back(v.toText());
+    std::vector<const char*> params;
+    for (const std::string& t : texts) params.push_back(t.c_str());
+    PQclear(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(params.size()), params.data(),
+                           nullptr, nullptr, 0));
+  }
+
+ private:
+  PGconn* conn_;
+  std::string name_;
+};
+
+// A libpq connection on one schema of the store, with the store's
+// comparison first on the search path, as the program's connections have.
+struct PgSession {
+  explicit PgSession(const std::string& schema)
+      : conn(PQconnectdb(TheStore().dir().string().c_str())) {
+    PQclear(PQexec(conn, ("SET search_path TO " + schema + ", gw, pg_catalog").c_str()));
+  }
+  ~PgSession() { PQfinish(conn); }
+  PGconn* conn;
+};
+
 // What a scan of an EAN reads, as single indexed statements.
 struct BareLookups {
-  BareLookups()
-      : store(db::OpenSqlite((TheStore().dir() / "quib/dati.mdb").string(), false)),
-        work(db::OpenSqlite((TheStore().dir() / "vorsa/dati.mdb").string(), false)),
-        line(*store, "SELECT * FROM ordine WHERE eanrig = ?"),
-        code(*store, "SELECT codare FROM codean WHERE eanare = ?"),
-        article(*store, "SELECT * FROM articolo WHERE codart = ?"),
-        in_store(*store, "SELECT codare FROM codean WHERE eanare >= ? AND eanare < ?"),
-        work_code(*work, "SELECT codare FROM codean WHERE eanare = ?"),
-        price(*work, "SELECT * FROM listi01 WHERE codart = ?") {}
+  BareLookups() {
+    if (TheStore().postgres()) {
+      pg_store = std::make_unique<PgSession>("quib_dati");
+      pg_work = std::make_unique<PgSession>("vorsa_dati");
+    } else {
+      store = db::OpenStoreDatabase(TheStore().dir(), "\\quib\\dati.mdb", false);
+      work = db::OpenStoreDatabase(TheStore().dir(), "\\vorsa\\dati.mdb", false);
+    }
+    line =
+        onStore("SELECT * FROM ordine WHERE eanrig = ?", "SELECT * FROM ordine WHERE eanrig = $1");
+    code = onStore("SELECT codare FROM codean WHERE eanare = ?",
+                   "SELECT codare FROM codean WHERE eanare = $1");
+    article = onStore("SELECT * FROM articolo WHERE codart = ?",
+                      "SELECT * FROM articolo WHERE codart = $1");
+    in_store = onStore("SELECT codare FROM codean WHERE eanare >= ? AND eanare < ?",
+                       "SELECT codare FROM codean WHERE eanare >= $1 AND eanare < $2");
+    work_code = onWork("SELECT codare FROM codean WHERE eanare = ?",
+                       "SELECT codare FROM codean WHERE eanare = $1");
+    price =
+        onWork("SELECT * FROM listi01 WHERE codart = ?", "SELECT * FROM listi01 WHERE codart = $1");
+    by_supplier_code = onWork("SELECT * FROM listi01 WHERE trim(codafo) = ?",
+                              "SELECT * FROM listi01 WHERE trim(codafo) = $1");
+  }
+  std::unique_ptr<Bare> onStore(const char* sqlite, const char* postgres) {
+    if (pg_store) return std::make_unique<BarePostgres>(pg_store->conn, postgres);
+    return std::make_unique<BareSqlite>(*store, sqlite);
+  }
+  std::unique_ptr<Bare> onWork(const char* sqlite, const char* postgres) {
+    if (pg_work) return std::make_unique<BarePostgres>(pg_work->conn, postgres);
+    return std::make_unique<BareSqlite>(*work, sqlite);
+  }
 
   std::unique_ptr<db::Connection> store, work;
-  Statement line, code, article, in_store, work_code, price;
+  std::unique_ptr<PgSession> pg_store, pg_work;
+  std::unique_ptr<Bare> line, code, article, in_store, work_code, price, by_supplier_code;
 };
 
 void BM_ScanEan(benchmark::State& state) {
@@ -190,11 +279,11 @@ void BM_BareEan(benchmark::State& state) {
   for (auto _ : state) {
     const std::string& ean = codes[n++ % codes.size()];
     const Value codart(static_cast<int64_t>(kFirstArticle + std::stoi(ean.substr(3, 9))));
-    bare.line.run({Value(ean)});
-    bare.code.run({Value(ean)});
-    bare.article.run({codart});
-    bare.work_code.run({Value(ean)});
-    bare.price.run({codart});
+    bare.line->run({Value(ean)});
+    bare.code->run({Value(ean)});
+    bare.article->run({codart});
+    bare.work_code->run({Value(ean)});
+    bare.price->run({codart});
   }
 }
 
@@ -206,7 +295,6 @@ void BM_ScanInStore(benchmark::State& state) {
 
 void BM_BareInStore(benchmark::State& state) {
   BareLookups bare;
-  Statement by_supplier_code(*bare.work, "SELECT * FROM listi01 WHERE trim(codafo) = ?");
   const auto& codes = TheStore().inStore();
   size_t n = 0;
   for (auto _ : state) {
@@ -217,12 +305,12 @@ void BM_BareInStore(benchmark::State& state) {
     const int codart = kFirstArticle + std::stoi(label.substr(1, 6)) * kInStoreEvery;
     char codafo[16];
     std::snprintf(codafo, sizeof codafo, "%09d", codart);
-    bare.in_store.run({Value(prefix), Value(after)});
-    bare.line.run({Value(label)});
-    bare.article.run({Value(codart)});
-    bare.code.run({Value(label)});
-    bare.work_code.run({Value(label)});
-    by_supplier_code.run({Value(codafo)});
+    bare.in_store->run({Value(prefix), Value(after)});
+    bare.line->run({Value(label)});
+    bare.article->run({Value(codart)});
+    bare.code->run({Value(label)});
+    bare.work_code->run({Value(label)});
+    bare.by_supplier_code->run({Value(codafo)});
   }
 }
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config sqlite3 libsqlite3-dev nlohmann-json3-dev
+packages=(g++ cmake make pkg-config sqlite3 libsqlite3-dev libpq-dev postgresql nlohmann-json3-dev
   libcpp-httplib-dev libboost-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups)
 missing=()

@@ -2,6 +2,9 @@
 # Sets everything up and runs every test: the unit and script tests in a
 # plain build and again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the browser tests in headless Chromium against the server on loopback.
+# The tests that run on both engines (named "pg." on PostgreSQL) use a
+# private PostgreSQL server that ctest starts and stops around them
+# (scripts/pg-test-server.sh), or the server GW_TEST_POSTGRES names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/db/database.h"
 #include "core/db/engine.h"
 #include "core/db/paths.h"
 #include "core/db/schema.h"
@@ -26,24 +27,22 @@ constexpr FamilyFile kFiles[] = {
 // The working database, whose "casse" names the tills.
 constexpr const char* kWorkingDatabase = "\\vorsa\\dati.mdb";
 
-void CreateFile(const std::filesystem::path& file, db::DatabaseKind kind) {
-  std::filesystem::create_directories(file.parent_path());
-  auto connection = db::OpenSqlite(file.string(), true);
-  db::CreateSchema(*connection, kind);
+void CreateDatabase(const std::filesystem::path& dir, std::string_view program_path,
+                    db::DatabaseKind kind) {
+  db::CreateSchema(*db::OpenStoreDatabase(dir, program_path, true), kind);
 }
 
 }  // namespace
 
 void InitDataFolder(const std::filesystem::path& dir) {
-  for (const FamilyFile& file : kFiles)
-    CreateFile(db::MapProgramPath(dir, file.programPath), file.kind);
+  for (const FamilyFile& file : kFiles) CreateDatabase(dir, file.programPath, file.kind);
 
-  auto working = db::OpenSqlite(db::MapProgramPath(dir, kWorkingDatabase).string(), false);
+  auto working = db::OpenStoreDatabase(dir, kWorkingDatabase, false);
   auto tills = working->prepare("SELECT \"percorsoint\" FROM \"casse\"");
   while (tills->step()) {
     Value path = tills->column(0);
     if (!path.isText() || vb::Trim(path.text()).empty()) continue;
-    CreateFile(db::MapProgramPath(dir, vb::Trim(path.text())), db::DatabaseKind::Till);
+    CreateDatabase(dir, vb::Trim(path.text()), db::DatabaseKind::Till);
   }
   tills->reset();
 }

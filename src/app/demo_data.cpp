@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "core/db/database.h"
 #include "core/db/engine.h"
 #include "core/db/paths.h"
 #include "core/db/schema.h"
@@ -1440,7 +1441,7 @@ constexpr Till kTills[] = {{1, "\\casse\\cassa1.mdb"}, {2, "\\casse\\cassa2.mdb"
 void FillDemo(const std::filesystem::path& dir) {
   InitDataFolder(dir);
   for (const StoreFile& file : kStoreFiles) {
-    auto connection = db::OpenSqlite(db::MapProgramPath(dir, file.programPath).string(), false);
+    auto connection = db::OpenStoreDatabase(dir, file.programPath, false);
     if (!IsEmpty(*connection, "articolo")) return;
   }
 
@@ -1448,7 +1449,7 @@ void FillDemo(const std::filesystem::path& dir) {
   const Today today = LocalToday();
   std::vector<DemoTicketFile> tickets;
   for (const StoreFile& file : kStoreFiles) {
-    auto connection = db::OpenSqlite(db::MapProgramPath(dir, file.programPath).string(), false);
+    auto connection = db::OpenStoreDatabase(dir, file.programPath, false);
     db::Connection& c = *connection;
     Transaction transaction(c);
     WriteArticles(c, articles, today);
@@ -1468,9 +1469,12 @@ void FillDemo(const std::filesystem::path& dir) {
     WriteStoreTables(c, file.name, file.invoiceCode, orders, returnNotes, today);
     transaction.commit();
   }
-  WriteTicketFiles(dir, tickets);
+  // With the databases in PostgreSQL the working directory stands for the
+  // drive that the scale's files are on.
+  WriteTicketFiles(db::IsConnectionUri(dir.string()) ? std::filesystem::current_path() : dir,
+                   tickets);
 
-  auto configuration = db::OpenSqlite(db::MapProgramPath(dir, "\\tolv\\vorsa.mdb").string(), false);
+  auto configuration = db::OpenStoreDatabase(dir, "\\tolv\\vorsa.mdb", false);
   if (IsEmpty(*configuration, "società"))
     Inserter(*configuration, "società", {"database"}).add({"\\vorsa\\dati.mdb"});
 

@@ -10,6 +10,11 @@
 //   gestione-wifi pair      --data DIR                 a new pairing code
 //   gestione-wifi terminals --data DIR [--revoke NAME] list or revoke paired terminals
 //   gestione-wifi audit     --data DIR                 print the audit log
+//   gestione-wifi migrate   --from DIR --to URI [--replace]
+//        copy a store's files into PostgreSQL
+// DIR may be a PostgreSQL connection URI (postgresql://...) in place of a
+// folder; the program's own files (pairing, certificate, audit log) are
+// then kept under the working directory.
 //
 // An unknown option, a missing or bad value, or a stray word stops the
 // program with its usage and exit status 2.
@@ -24,9 +29,11 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "app/migrate.h"
 #include "app/screens.h"
 #include "core/audit.h"
 #include "core/db/engine.h"
+#include "core/db/paths.h"
 #include "script/script_driver.h"
 #include "web/pairing.h"
 #include "web/serve.h"
@@ -41,7 +48,8 @@ constexpr const char* kUsage =
     "     gestione-wifi script --data DIR [--spool DIR2] [FILE]\n"
     "     gestione-wifi pair --data DIR\n"
     "     gestione-wifi terminals --data DIR [--revoke NOME]\n"
-    "     gestione-wifi audit --data DIR\n";
+    "     gestione-wifi audit --data DIR\n"
+    "     gestione-wifi migrate --from DIR --to postgresql://... [--replace]\n";
 
 constexpr int kUsageStatus = 2;
 
@@ -50,13 +58,13 @@ struct Arguments {
   std::vector<std::string> files;
 };
 
-const std::set<std::string> kServeOptions = {"--data",     "--listen",        "--tls-cert",
-                                             "--tls-key",  "--session-idle",  "--label-printer"};
+const std::set<std::string> kServeOptions = {"--data",    "--listen",       "--tls-cert",
+                                             "--tls-key", "--session-idle", "--label-printer"};
 const std::map<std::string, std::set<std::string>> kCommandOptions = {
     {"init", {"--data"}},     {"demo", kServeOptions},
     {"serve", kServeOptions}, {"script", {"--data", "--spool"}},
     {"pair", {"--data"}},     {"terminals", {"--data", "--revoke"}},
-    {"audit", {"--data"}},
+    {"audit", {"--data"}},    {"migrate", {"--from", "--to", "--replace"}},
 };
 
 // Every option of the command with its value; only `script` takes a word
@@ -65,7 +73,9 @@ bool Parse(int argc, char** argv, const std::set<std::string>& allowed, bool tak
            Arguments& out) {
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
-    if (word.rfind("--", 0) == 0) {
+    if (word == "--replace" && allowed.count(word) && !out.options.count(word)) {
+      out.options[word] = "yes";
+    } else if (word.rfind("--", 0) == 0) {
       if (!allowed.count(word) || out.options.count(word) || i + 1 >= argc) return false;
       out.options[word] = argv[++i];
     } else if (takes_file) {
@@ -152,7 +162,7 @@ int Script(const Arguments& args) {
 }
 
 int Pair(const Arguments& args) {
-  gw::web::PairingStore store(DataDir(args));
+  gw::web::PairingStore store(gw::db::FilesFolder(DataDir(args)));
   std::cout << "codice di abbinamento " << store.newCode() << " (valido "
             << gw::web::PairingStore::kCodeLifetime.count() << " minuti, "
             << gw::web::PairingStore::kTries << " tentativi)\n";
@@ -160,7 +170,7 @@ int Pair(const Arguments& args) {
 }
 
 int Terminals(const Arguments& args) {
-  gw::web::PairingStore store(DataDir(args));
+  gw::web::PairingStore store(gw::db::FilesFolder(DataDir(args)));
   if (auto it = args.options.find("--revoke"); it != args.options.end()) {
     if (!store.revoke(it->second)) {
       std::cerr << "nessun terminale abbinato di nome \"" << it->second << "\"\n";
@@ -203,10 +213,20 @@ int main(int argc, char** argv) {
       return gw::web::Serve(serve, gw::app::StandardScreens());
     }
     if (command == "serve") return gw::web::Serve(serve, gw::app::StandardScreens());
+    if (command == "migrate") {
+      auto from = args.options.find("--from");
+      auto to = args.options.find("--to");
+      if (from == args.options.end() || to == args.options.end()) {
+        std::cerr << kUsage;
+        return kUsageStatus;
+      }
+      gw::app::Migrate(from->second, to->second, args.options.count("--replace") > 0, std::cout);
+      return 0;
+    }
     if (command == "script") return Script(args);
     if (command == "pair") return Pair(args);
     if (command == "terminals") return Terminals(args);
-    gw::PrintAudit(DataDir(args), std::cout);
+    gw::PrintAudit(gw::db::FilesFolder(DataDir(args)), std::cout);
     return 0;
   } catch (const std::exception& error) {
     std::cerr << "gestione-wifi: " << error.what() << "\n";

@@ -19,12 +19,7 @@ namespace {
 constexpr std::string_view kTillTable = "movimentiT";
 
 bool HasTable(db::Connection& connection, std::string_view table) {
-  auto statement = connection.prepare(
-      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
-  statement->bind(1, Value(table));
-  const bool found = statement->step();
-  statement->reset();
-  return found;
+  return !connection.columns(table).empty();
 }
 
 bool IsSent(const Value& trx) {

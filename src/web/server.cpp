@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/db/paths.h"
 #include "web/assets.h"
 #include "web/certificate.h"
 #include "web/label_printer.h"
@@ -216,7 +217,7 @@ struct WebServer::Impl {
 
   Impl(const ServeOptions& options, const ui::ScreenRegistry& screens)
       : options(options),
-        pairing(options.data_dir),
+        pairing(gw::db::FilesFolder(options.data_dir)),
         printer(options.label_printer),
         sessions(std::make_unique<SessionTable>(
             screens, options.data_dir, options.idle_limit,
@@ -715,7 +716,8 @@ int Serve(ServeOptions options, const ui::ScreenRegistry& screens) {
   if (!IsLoopback(options.host)) options.require_pairing = true;
   try {
     if (options.tls_cert.empty() && options.require_pairing) {
-      CertificateFiles files = EnsureSelfSignedCertificate(options.data_dir, options.host);
+      CertificateFiles files =
+          EnsureSelfSignedCertificate(gw::db::FilesFolder(options.data_dir), options.host);
       options.tls_cert = files.cert;
       options.tls_key = files.key;
     }

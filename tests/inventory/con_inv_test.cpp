@@ -19,7 +19,7 @@
 #include "core/db/engine.h"
 #include "core/session/session_context.h"
 #include "core/vb/vb.h"
-#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace gw::inventory::test {
 namespace {
@@ -79,8 +79,8 @@ constexpr std::string_view kLines =
 
 class ConInvTest : public testing::Test {
  protected:
-  ConInvTest() : pool_(dir_.path()) {
-    app::InitDataFolder(dir_.path());
+  ConInvTest() : pool_(data_.data()) {
+    app::InitDataFolder(data_.data());
     sql(kPriceList);
     sql(kSlotLines);
     s_.codutente = 1;
@@ -141,13 +141,13 @@ class ConInvTest : public testing::Test {
     return std::to_string(s_.bns) + " '" + s_.ean.str() + "' " + std::to_string(s_.codcasa);
   }
 
-  gw::test::TempDir dir_;
+  gw::test::TestData data_;
   db::DatabasePool pool_;
   SessionContext s_;
 
  private:
   db::Connection& file() {
-    if (!file_) file_ = db::OpenSqlite((dir_.path() / "vorsa" / "dati.mdb").string(), false);
+    if (!file_) file_ = data_.open("vorsa/dati.mdb");
     return *file_;
   }
   std::unique_ptr<db::Connection> file_;
@@ -245,7 +245,7 @@ TEST_F(ConInvTest, TwoTerminalsConfirmingAtOnceGetTwoNumbers) {
         "'8000000000101', 1, 4);";
   sql(many);
   auto terminal = [this](SessionContext* s) {
-    db::DatabasePool pool(dir_.path());
+    db::DatabasePool pool(data_.data());
     EXPECT_EQ(Confirm(pool, *s, 4, DocumentKind::Inventory, NumberUse::TakenAtOpening),
               DocumentOutcome::Confirmed);
   };
@@ -305,8 +305,7 @@ TEST_F(ConInvTest, RefusalsWriteNothingAndLeaveTheSession) {
 
 TEST_F(ConInvTest, AnEngineErrorHalfwayLeavesTheDatabaseAsItWas) {
   // The counter and header are written, then the second line fails.
-  sql("CREATE TRIGGER guasto BEFORE INSERT ON invmo WHEN NEW.articoli = 102 BEGIN SELECT "
-      "RAISE(ABORT, 'disco pieno'); END;");
+  sql(data_.refusal("invmo", "NEW.articoli = 102"));
   const std::string before = snapshot();
   try {
     confirm(2);
@@ -317,7 +316,7 @@ TEST_F(ConInvTest, AnEngineErrorHalfwayLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(session(), "7 '             ' 0");
   // The database is usable again at once.
-  sql("DROP TRIGGER guasto");
+  sql(data_.noRefusal("invmo"));
   EXPECT_EQ(confirm(2), DocumentOutcome::Confirmed);
   EXPECT_EQ(rows("SELECT count(*) FROM invmo"), "3");
 }

@@ -132,7 +132,7 @@ INSERT INTO inventario (eanrig, descrizione, colli, quantita, oper) VALUES ('800
     closed = t.terminal.front() != &view;
     return t.front_end.boxes;
   }
-  fs::path file() const { return dir() / "kalvor" / "inve1.dat"; }
+  fs::path file() const { return folder() / "kalvor" / "inve1.dat"; }
 
   bool closed = false;
 };
@@ -162,7 +162,7 @@ TEST_F(InventoryViewExportTest, AnEmptyTableEmptiesTheFile) {
 
 TEST_F(InventoryViewExportTest, AFileThatCannotBeWrittenKeepsTheViewOpen) {
   lines();
-  Write(dir() / "kalvor", "");
+  Write(folder() / "kalvor", "");
   const std::vector<std::string> boxes = exportAs(1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind(

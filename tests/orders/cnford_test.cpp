@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/audit.h"
+#include "core/db/paths.h"
 #include "order_fixture.h"
 
 namespace gw::orders::test {
@@ -210,12 +211,11 @@ void AddToLast(ui::Terminal& t, cnford& screen) {
 TEST_F(ConfirmTest, AnEngineErrorHalfwayLeavesTheStoreAsItWas) {
   for (const Mode& mode : {Mode{"new", kNewOrder, ConfirmNew}, Mode{"add", kAddOrder, AddToLast}}) {
     SCOPED_TRACE(mode.name);
-    sql("DELETE FROM testa; DELETE FROM movimenti; DELETE FROM ordine; DROP TRIGGER IF EXISTS "
-        "guasto;");
+    sql("DELETE FROM testa; DELETE FROM movimenti; DELETE FROM ordine; " +
+        data().noRefusal("movimenti"));
     sql(mode.store);
     // The line of the fourth working row cannot be written.
-    sql("CREATE TRIGGER guasto BEFORE INSERT ON movimenti WHEN NEW.eanrig = '8000000000404' "
-        "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;");
+    sql(data().refusal("movimenti", "NEW.eanrig = '8000000000404'"));
     const std::string before = snapshot();
     Session t(dir(), "T");
     cnford& screen = t.start<cnford>("cnford");
@@ -296,12 +296,18 @@ TEST_F(ConfirmTest, TwoTerminalsConfirmingAtOnceGetTwoNumbers) {
 }
 
 TEST_F(ConfirmTest, AConfirmedOrderIsInTheAuditLogAndARefusalIsNot) {
+  // With the databases in PostgreSQL the log is kept in the working
+  // directory: a fresh one for this test.
+  gw::test::TempDir files;
+  const std::filesystem::path started_in = std::filesystem::current_path();
+  std::filesystem::current_path(files.path());
   sql(kNewOrder);
   Session t(dir(), "M");
   t.terminal.click(t.start<cnford>("cnford").Command1);
   Session empty(dir(), "B");  // a department without lines: refused
   empty.terminal.click(empty.start<cnford>("cnford").Command1);
-  std::ifstream log(AuditLogFile(dir()));
+  std::ifstream log(AuditLogFile(db::FilesFolder(dir())));
+  std::filesystem::current_path(started_in);
   std::string line, rest;
   std::getline(log, line);
   EXPECT_EQ(line, R"({"time":"2026-03-02 09:15:00","terminal":"","screen":"cnford",)"

@@ -9,9 +9,17 @@
 namespace gw::orders::test {
 namespace {
 
-constexpr const char* kLine =
-    "SELECT eanrig, codcasa, descrizione, unitam, prezzo, colli, imballo, quantita, iva, desfor, "
-    "codfor, desgru, tipord, typeof(prezzo) FROM ordine";
+// The stored type of prezzo as the embedded engine names it; PostgreSQL's
+// name of a double is given the same name.
+std::string Line(bool postgres) {
+  return std::string(
+             "SELECT eanrig, codcasa, descrizione, unitam, prezzo, colli, imballo, quantita, iva, "
+             "desfor, codfor, desgru, tipord, ") +
+         (postgres ? "CASE pg_typeof(prezzo) WHEN 'double precision'::regtype THEN 'real' ELSE "
+                     "pg_typeof(prezzo)::text END"
+                   : "typeof(prezzo)") +
+         " FROM ordine";
+}
 
 class OrderEntryTest : public OrderStoreTest {
  protected:
@@ -48,7 +56,7 @@ TEST_F(OrderEntryTest, ScannedCodeWithItsPacksStoresEveryField) {
   t.terminal.type(entry.quanw, "3");
   t.terminal.click(entry.Command5);
 
-  EXPECT_EQ(rows(kLine),
+  EXPECT_EQ(rows(Line(data().postgres())),
             "'8001234567897',7654321,'BISCOTTI AL BURRO 350G','CT',0.83,3,6,18,10,'.',Null,'.',"
             "'T','real'");
   EXPECT_EQ(entry.totqw.Text(), "3");
@@ -62,7 +70,7 @@ TEST_F(OrderEntryTest, ScannedCodeWithItsPacksStoresEveryField) {
   t.terminal.click(entry.quanw);
   t.terminal.type(entry.quanw, "5");
   t.terminal.pressKey(entry.quanw, 13);
-  EXPECT_EQ(rows(kLine),
+  EXPECT_EQ(rows(Line(data().postgres())),
             "'8001234567897',7654321,'BISCOTTI AL BURRO 350G','CT',0.83,5,6,30,10,'.',Null,'.',"
             "'T','real'");
 }

@@ -17,7 +17,7 @@
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
 #include "orders/order_screens.h"
-#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace gw::orders::test {
 
@@ -73,14 +73,18 @@ struct Session {
 
 class OrderStoreTest : public testing::Test {
  protected:
-  OrderStoreTest() { app::InitDataFolder(dir_.path()); }
+  OrderStoreTest() { app::InitDataFolder(data_.data()); }
 
-  const std::filesystem::path& dir() const { return dir_.path(); }
+  // What the terminals' --data names: the data folder or the database.
+  const std::filesystem::path& dir() const { return data_.data(); }
+  // Where the program's other files are.
+  const std::filesystem::path& folder() const { return data_.folder(); }
+  const gw::test::TestData& data() const { return data_; }
 
   // Runs statements on the store database, or on another file of the folder.
   void sql(std::string_view statements) { store().execute(statements); }
   void sql(std::string_view file, std::string_view statements) {
-    db::OpenSqlite((dir_.path() / file).string(), false)->execute(statements);
+    data_.open(file)->execute(statements);
   }
 
   // The rows of a query, columns joined by ',' and rows by " | ": texts in
@@ -122,11 +126,11 @@ class OrderStoreTest : public testing::Test {
 
  private:
   db::Connection& store() {
-    if (!store_) store_ = db::OpenSqlite((dir_.path() / "quib" / "dati.mdb").string(), false);
+    if (!store_) store_ = data_.open("quib/dati.mdb");
     return *store_;
   }
 
-  gw::test::TempDir dir_;
+  gw::test::TestData data_;
   std::unique_ptr<db::Connection> store_;
 };
 

@@ -13,7 +13,7 @@
 #include "core/db/engine.h"
 #include "core/db/paths.h"
 #include "core/vb/vb.h"
-#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace gw::receipts::test {
 namespace {
@@ -34,24 +34,26 @@ constexpr std::string_view kTicketLines =
     "0101260302091500B100030300001250001000000000000000000+ 00001250\r\n"
     "0101260302091500B100040400000380000000000000000000000+ 00000420\r\n";
 
-// A data folder with receipt 6 waiting, an empty till database and the
-// ticket's file.
+// A data folder (or database) with receipt 6 waiting, an empty till
+// database and the ticket's file.
 class TillStore {
  public:
   TillStore() {
-    app::InitDataFolder(dir_.path());
+    app::InitDataFolder(data_.data());
     connection(kWorking)->execute(std::string(kReceipt));
-    std::filesystem::create_directories(file(kTill).parent_path());
-    db::OpenSqlite(file(kTill).string(), true);
+    data_.open(kTill, true);
     std::filesystem::create_directories(file(kTicket).parent_path());
     std::ofstream(file(kTicket), std::ios::binary) << kTicketLines;
   }
 
   std::filesystem::path file(std::string_view program_path) const {
-    return db::MapProgramPath(dir_.path(), program_path);
+    return db::MapProgramPath(data_.folder(), program_path);
   }
   std::unique_ptr<db::Connection> connection(std::string_view program_path) const {
-    return db::OpenSqlite(file(program_path).string(), false);
+    return data_.open(program_path);
+  }
+  bool databaseExists(std::string_view program_path) const {
+    return db::DatabasePool(data_.data()).exists(program_path);
   }
 
   // Every row of every table of the two databases, and the ticket file's
@@ -59,9 +61,12 @@ class TillStore {
   std::string state() const {
     std::string out;
     for (const char* path : {kWorking, kTill}) {
-      if (!std::filesystem::exists(file(path))) continue;
+      if (!databaseExists(path)) continue;
       auto c = connection(path);
-      auto tables = c->prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+      auto tables = c->prepare(
+          data_.postgres() ? "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = "
+                             "current_schema() ORDER BY tablename"
+                           : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
       std::vector<std::string> names;
       while (tables->step()) names.push_back(tables->column(0).text());
       tables->reset();
@@ -85,13 +90,13 @@ class TillStore {
     return TransferReceipt(pool, {kWorking, kTill, 1, 6, vb::MakeDate(2026, 3, 2, 11, 0, 0)});
   }
 
-  gw::test::TempDir dir_;
+  gw::test::TestData data_;
 };
 
 class TillTransferTest : public testing::Test, public TillStore {};
 
 TEST_F(TillTransferTest, SendsEveryRowMarksTheReceiptAndDeletesTheTicketFile) {
-  db::DatabasePool pool(dir_.path());
+  db::DatabasePool pool(data_.data());
   const TransferResult result = send(pool);
   EXPECT_EQ(result.outcome, TransferOutcome::Sent);
   EXPECT_EQ(result.bns, 3);
@@ -126,7 +131,7 @@ TEST_F(TillTransferTest, WhatIsNoReadableTicketGoesAsItsOwnRow) {
   const std::filesystem::path unreadable = file("c:\\program files\\vorsa\\bilance\\sco10017.dat");
   std::ofstream(header_file) << kTicketLines;
   std::ofstream(unreadable) << "corta\r\n";
-  db::DatabasePool pool(dir_.path());
+  db::DatabasePool pool(data_.data());
   EXPECT_EQ(
       TransferReceipt(pool, {kWorking, kTill, 1, 99, vb::MakeDate(2026, 3, 2, 11, 0, 0)}).outcome,
       TransferOutcome::Sent);
@@ -148,26 +153,38 @@ TEST_F(TillTransferTest, WhatIsNoReadableTicketGoesAsItsOwnRow) {
 TEST_F(TillTransferTest, AnEngineFailingHalfwayLeavesBothDatabasesAndTheTicketAsTheyWere) {
   struct Case {
     const char* file;
-    const char* failure;
-  } cases[] = {
+    std::string failure;
+  };
+  const bool postgres = gw::test::TestingPostgres();
+  const Case cases[] = {
       // The till refuses the record of the last line, after the ticket's.
       {kTill,
-       "CREATE TABLE movimentiT (codutente, tiporecord, numcassa, bannoc, bnumer, bns, bdator, "
-       "bora, prezzo, quantita, bflag1, bflag2, bflag3, operatore, descrizione, totrig, eanrig, "
-       "sconto, codrep, desrep, codofferta, desoff, tessera, progressivo, iva, valorenom, "
-       "numscoalt, nrriferimento, tipobattuta);"
-       "CREATE TRIGGER guasto BEFORE INSERT ON movimentiT WHEN NEW.bns = 3 "
-       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;"},
+       std::string(postgres ? "CREATE TABLE movimentiT (codutente SMALLINT, tiporecord SMALLINT, "
+                              "numcassa SMALLINT, bannoc INTEGER, bnumer INTEGER, bns SMALLINT, "
+                              "bdator TEXT, bora TEXT, prezzo DOUBLE, quantita DOUBLE, bflag1 "
+                              "TEXT, bflag2 TEXT, bflag3 TEXT, operatore SMALLINT, descrizione "
+                              "TEXT, totrig DOUBLE, eanrig TEXT, sconto DOUBLE, codrep SMALLINT, "
+                              "desrep TEXT, codofferta INTEGER, desoff TEXT, tessera TEXT, "
+                              "progressivo INTEGER, iva TEXT, valorenom DOUBLE, numscoalt "
+                              "INTEGER, nrriferimento INTEGER, tipobattuta TEXT);"
+                            : "CREATE TABLE movimentiT (codutente, tiporecord, numcassa, bannoc, "
+                              "bnumer, bns, bdator, bora, prezzo, quantita, bflag1, bflag2, "
+                              "bflag3, operatore, descrizione, totrig, eanrig, sconto, codrep, "
+                              "desrep, codofferta, desoff, tessera, progressivo, iva, valorenom, "
+                              "numscoalt, nrriferimento, tipobattuta);")},
       // The working database refuses the mark of the last line.
-      {kWorking,
-       "CREATE TRIGGER guasto BEFORE UPDATE ON scontrini WHEN NEW.eanrig = '8001111111111' "
-       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;"},
+      {kWorking, ""},
   };
   for (const Case& c : cases) {
     TillStore fresh;
-    fresh.connection(c.file)->execute(c.failure);
+    if (c.file == kTill)
+      fresh.connection(c.file)->execute(c.failure +
+                                        fresh.data_.refusal("movimentiT", "NEW.bns = 3"));
+    else
+      fresh.connection(c.file)->execute(
+          fresh.data_.refusal("scontrini", "NEW.eanrig = '8001111111111'", "UPDATE"));
     const std::string before = fresh.state();
-    db::DatabasePool pool(fresh.dir_.path());
+    db::DatabasePool pool(fresh.data_.data());
     EXPECT_THROW(fresh.send(pool), db::Error) << c.file;
     EXPECT_EQ(fresh.state(), before) << c.file;
     EXPECT_TRUE(std::filesystem::exists(fresh.file(kTicket))) << c.file;
@@ -175,12 +192,12 @@ TEST_F(TillTransferTest, AnEngineFailingHalfwayLeavesBothDatabasesAndTheTicketAs
 }
 
 TEST_F(TillTransferTest, AMissingTillDatabaseSendsNothing) {
-  std::filesystem::remove(file(kTill));
+  data_.remove(kTill);
   const std::string before = state();
-  db::DatabasePool pool(dir_.path());
+  db::DatabasePool pool(data_.data());
   EXPECT_THROW(send(pool), db::Error);
   EXPECT_EQ(state(), before);
-  EXPECT_FALSE(std::filesystem::exists(file(kTill)));
+  EXPECT_FALSE(databaseExists(kTill));
 }
 
 TEST_F(TillTransferTest, TwoTerminalsSendingOneReceiptAtOnceSendItOnce) {
@@ -188,7 +205,7 @@ TEST_F(TillTransferTest, TwoTerminalsSendingOneReceiptAtOnceSendItOnce) {
   std::vector<std::thread> terminals;
   for (TransferOutcome& outcome : outcomes) {
     terminals.emplace_back([this, &outcome] {
-      db::DatabasePool pool(dir_.path());
+      db::DatabasePool pool(data_.data());
       outcome = send(pool).outcome;
     });
   }

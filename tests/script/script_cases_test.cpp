@@ -1,6 +1,9 @@
 // Screen tests as scripts with their expected transcript. Each case file in
 // cases/ holds sections:
 //   === sql FILE       SQL run on DIR/FILE after `init` (fixture rows)
+//   === sql.sqlite FILE, === sql.postgres FILE, === rows.sqlite FILE SQL,
+//   === rows.postgres FILE SQL: the same on that engine only (triggers and
+//                      catalogs are the engine's own)
 //   === remove FILE    a file of the data folder taken away
 //   === file FILE      a text file of the data folder, its lines as they follow
 //                      (FILE is the rest of the line: it may hold blanks)
@@ -22,7 +25,7 @@
 #include "app/screens.h"
 #include "core/db/engine.h"
 #include "script/script_driver.h"
-#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace gw {
 namespace {
@@ -52,6 +55,11 @@ Case ReadCase(const std::filesystem::path& file) {
     if (line.rfind("=== ", 0) == 0) {
       std::istringstream words(line.substr(4));
       words >> section;
+      if (size_t dot = section.find('.'); dot != std::string::npos) {
+        const bool ours =
+            section.substr(dot + 1) == (test::TestingPostgres() ? "postgres" : "sqlite");
+        section = ours ? section.substr(0, dot) : "skipped";
+      }
       argument.clear();
       words >> argument;
       if (section == "sql") c.sql.emplace_back(argument, "");
@@ -84,8 +92,9 @@ std::vector<std::filesystem::path> CaseFiles() {
 }
 
 // The rows a query returns, one line each, values split by '|'.
-std::string StoredRows(const std::filesystem::path& file, const std::string& sql) {
-  auto connection = db::OpenSqlite(file.string(), false);
+std::string StoredRows(const test::TestData& data, const std::string& file,
+                       const std::string& sql) {
+  auto connection = data.open(file);
   auto statement = connection->prepare(sql);
   std::string out;
   while (statement->step()) {
@@ -104,30 +113,26 @@ class ScriptCase : public testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(ScriptCase, PrintsItsTranscript) {
   Case c = ReadCase(GetParam());
-  test::TempDir dir;
-  app::InitDataFolder(dir.path());
-  for (const auto& [file, statements] : c.sql) {
-    std::filesystem::create_directories((dir.path() / file).parent_path());
-    db::OpenSqlite((dir.path() / file).string(), true)->execute(statements);
-  }
-  for (const auto& file : c.removed) std::filesystem::remove(dir.path() / file);
+  test::TestData data;
+  const std::filesystem::path& dir = data.folder();
+  app::InitDataFolder(data.data());
+  for (const auto& [file, statements] : c.sql) data.open(file, true)->execute(statements);
+  for (const auto& file : c.removed) data.remove(file);
   for (const auto& [file, content] : c.files) {
-    std::filesystem::create_directories((dir.path() / file).parent_path());
-    std::ofstream(dir.path() / file, std::ios::binary) << content;
+    std::filesystem::create_directories((dir / file).parent_path());
+    std::ofstream(dir / file, std::ios::binary) << content;
   }
 
   std::istringstream script(c.script);
   std::ostringstream transcript;
-  int exit = script::RunScript(script, transcript, {dir.path(), dir.path() / "spool"},
-                               app::StandardScreens());
+  int exit =
+      script::RunScript(script, transcript, {data.data(), dir / "spool"}, app::StandardScreens());
   EXPECT_EQ(transcript.str(), c.transcript);
   EXPECT_EQ(exit, c.exit);
   for (const Case::Rows& rows : c.rows)
-    EXPECT_EQ(StoredRows(dir.path() / rows.file, rows.sql), rows.expected) << rows.sql;
-  for (const auto& file : c.missing)
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / file)) << file;
-  for (const auto& file : c.present)
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / file)) << file;
+    EXPECT_EQ(StoredRows(data, rows.file, rows.sql), rows.expected) << rows.sql;
+  for (const auto& file : c.missing) EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+  for (const auto& file : c.present) EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptCase, testing::ValuesIn(CaseFiles()),

@@ -14,21 +14,35 @@ TableRecordset Database::openTable(std::string_view table) {
   return TableRecordset(*this, *def);
 }
 
-DatabasePool::DatabasePool(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+std::unique_ptr<Connection> OpenStoreDatabase(const std::filesystem::path& data,
+                                              std::string_view program_path, bool create) {
+  if (IsConnectionUri(data.string()))
+    return OpenPostgres(data.string(), SchemaName(program_path), create);
+  std::filesystem::path file = MapProgramPath(data, program_path);
+  if (create) std::filesystem::create_directories(file.parent_path());
+  return OpenSqlite(file.string(), create);
+}
+
+DatabasePool::DatabasePool(std::filesystem::path data_dir)
+    : data_dir_(std::move(data_dir)), files_dir_(FilesFolder(data_dir_)) {}
 
 Database& DatabasePool::open(std::string_view program_path) {
   const std::string key(program_path);
   if (auto known = by_program_path_.find(key); known != by_program_path_.end())
     return *known->second;
-  std::filesystem::path file = MapProgramPath(data_dir_, program_path);
+  const bool postgres = IsConnectionUri(data_dir_.string());
+  std::filesystem::path file = postgres ? std::filesystem::path(SchemaName(program_path))
+                                        : MapProgramPath(data_dir_, program_path);
   auto it = open_.find(file);
   if (it != open_.end()) return *(by_program_path_[key] = it->second.get());
   std::error_code ec;
-  if (program_path.empty() || !std::filesystem::is_regular_file(file, ec))
+  if (program_path.empty() || (!postgres && !std::filesystem::is_regular_file(file, ec)))
     throw Error("Impossibile trovare il file '" + std::string(program_path) + "'.");
   std::unique_ptr<Connection> connection;
   try {
-    connection = OpenSqlite(file.string(), false);
+    connection = OpenStoreDatabase(data_dir_, program_path, false);
+  } catch (const MissingDatabase&) {
+    throw Error("Impossibile trovare il file '" + std::string(program_path) + "'.");
   } catch (const Error& e) {
     throw Error("Impossibile aprire il database '" + std::string(program_path) + "': " + e.what());
   }
@@ -36,6 +50,23 @@ Database& DatabasePool::open(std::string_view program_path) {
   Database& opened = *open_.emplace(file, std::move(db)).first->second;
   by_program_path_[key] = &opened;
   return opened;
+}
+
+bool DatabasePool::exists(std::string_view program_path) {
+  std::filesystem::path mapped = MapProgramPath(files_dir_, program_path);
+  std::string extension = mapped.extension().string();
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (IsConnectionUri(data_dir_.string()) && extension == ".mdb") {
+    try {
+      open(program_path);
+      return true;
+    } catch (const Error&) {
+      return false;
+    }
+  }
+  std::error_code ec;
+  return std::filesystem::is_regular_file(mapped, ec);
 }
 
 Transaction::Transaction(Database& db) : connection_(db.connection()) {

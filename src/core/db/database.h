@@ -47,6 +47,13 @@ class Database {
       table_statements_;
 };
 
+// Opens the database of the store family at a program path: the SQLite file
+// under the data folder, or the schema of the PostgreSQL database when the
+// data folder is a connection URI. With `create` a missing one is created
+// (folders included); without it a missing one is an Error.
+std::unique_ptr<Connection> OpenStoreDatabase(const std::filesystem::path& data,
+                                              std::string_view program_path, bool create);
+
 // What a handler opens its databases through. Each terminal session has its
 // own pool (connections are not shared between threads); a file is opened
 // once and reused by every handler of the session.
@@ -59,11 +66,18 @@ class DatabasePool {
   // Opens the database at a program path (mapped under the data folder).
   // A missing file is an Error naming the program path.
   Database& open(std::string_view program_path);
+  // Whether the file at a program path is there; with the databases in
+  // PostgreSQL, a database's file (".mdb") is there when its schema is.
+  bool exists(std::string_view program_path);
 
-  const std::filesystem::path& dataDir() const { return data_dir_; }
+  // The folder that stands for the terminal's drive: the data folder, or
+  // with the databases in PostgreSQL the working directory, where files
+  // the program reads and writes (export files, scale tickets) are kept.
+  const std::filesystem::path& dataDir() const { return files_dir_; }
 
  private:
   std::filesystem::path data_dir_;
+  std::filesystem::path files_dir_;
   std::map<std::filesystem::path, std::unique_ptr<Database>> open_;
   // The files by the program paths that named them, so that a handler
   // opening its databases again maps no path.

@@ -10,8 +10,9 @@
 //                  number as the store's programs always have
 //   mid(x, s[, n]) the characters of x from the s-th (1-based) on, counting
 //                  characters of UTF-8 text
-// Text columns declared COLLATE NOCASE compare and sort blind to ASCII case
-// and to trailing blanks ("IN " = "in").
+// Text compares and sorts blind to ASCII case and to trailing blanks
+// ("IN " = "in"): on SQLite through the columns' NOCASE collation, on
+// PostgreSQL through the comparison operators of the schema "gw".
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/vb/value.h"
 
@@ -29,6 +31,12 @@ namespace gw::db {
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A database of the store that is not there (a missing file or schema).
+class MissingDatabase : public Error {
+ public:
+  using Error::Error;
 };
 
 class Statement {
@@ -52,6 +60,10 @@ class Statement {
   virtual Value column(int column) const = 0;
 };
 
+// The SQL dialect a connection speaks natively. Both accept the embedded
+// engine's SQL that the storage layer and the screens write.
+enum class Dialect { Sqlite, Postgres };
+
 class Connection {
  public:
   Connection() = default;
@@ -71,10 +83,23 @@ class Connection {
   virtual int changes() const = 0;
   virtual bool inTransaction() const = 0;
   virtual std::string path() const = 0;
+  virtual Dialect dialect() const = 0;
+  // The lower-case names of a table's columns, in order; empty when the
+  // database has no such table.
+  virtual std::vector<std::string> columns(std::string_view table) = 0;
 };
 
 // Opens a database file. With `create`, a missing file is created; without
 // it a missing file is an Error, as the store expects of its databases.
 std::unique_ptr<Connection> OpenSqlite(const std::string& file, bool create);
+
+// Opens a schema of a PostgreSQL database (`uri`: postgresql://...) as one
+// database of the store. With `create`, a missing schema is created;
+// without it a missing schema is an Error, as a missing file is.
+std::unique_ptr<Connection> OpenPostgres(const std::string& uri, const std::string& schema,
+                                         bool create);
+// Creates (or renews) in a PostgreSQL database the store's text comparison
+// and functions; nothing on SQLite, whose connections install their own.
+void InstallStoreFunctions(Connection& connection);
 
 }  // namespace gw::db

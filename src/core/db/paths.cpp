@@ -32,4 +32,28 @@ std::filesystem::path MapProgramPath(const std::filesystem::path& dataDir,
   return mapped;
 }
 
+bool IsConnectionUri(std::string_view data) {
+  return data.rfind("postgresql://", 0) == 0 || data.rfind("postgres://", 0) == 0;
+}
+
+std::filesystem::path FilesFolder(const std::filesystem::path& data) {
+  return IsConnectionUri(data.string()) ? std::filesystem::current_path() : data;
+}
+
+std::string SchemaName(std::string_view programPath) {
+  std::filesystem::path relative = MapProgramPath("", programPath);
+  std::string name;
+  for (const auto& part : relative) {
+    std::string piece = part.string();
+    if (!name.empty()) name += '_';
+    name += piece;
+  }
+  std::string stem = relative.stem().string();
+  if (!relative.empty() && relative.has_extension())
+    name = name.substr(0, name.size() - relative.filename().string().size()) + stem;
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
 }  // namespace gw::db

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace gw::db {
@@ -16,5 +17,19 @@ namespace gw::db {
 // An empty path gives `dataDir` itself.
 std::filesystem::path MapProgramPath(const std::filesystem::path& dataDir,
                                      std::string_view programPath);
+
+// True when the data folder is given as a PostgreSQL connection URI
+// ("postgresql://user@host:port/dbname" or "postgres://...").
+bool IsConnectionUri(std::string_view data);
+
+// Where the program's files go (export files, scale tickets, pairing, the
+// audit log): the data folder, or the working directory when the databases
+// are in PostgreSQL.
+std::filesystem::path FilesFolder(const std::filesystem::path& data);
+
+// The schema that holds a database of the store family in PostgreSQL: its
+// path under the data folder without the extension, "/" as "_", in lower
+// case ("\quib\dati.mdb" is "quib_dati").
+std::string SchemaName(std::string_view programPath);
 
 }  // namespace gw::db

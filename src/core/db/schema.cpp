@@ -255,16 +255,8 @@ std::string ColumnDefinition(const FieldDef& field) {
 // The lower-cased names of the columns a table has; empty when the table
 // does not exist.
 std::set<std::string> ExistingColumns(Connection& connection, std::string_view table) {
-  std::set<std::string> names;
-  auto statement = connection.prepare("SELECT name FROM pragma_table_info(?)");
-  statement->bind(1, Value(table));
-  while (statement->step()) {
-    std::string name = statement->column(0).text();
-    std::transform(name.begin(), name.end(), name.begin(), LowerAscii);
-    names.insert(name);
-  }
-  statement->reset();
-  return names;
+  std::vector<std::string> names = connection.columns(table);
+  return {names.begin(), names.end()};
 }
 
 void CreateTable(Connection& connection, const TableDef& table) {
@@ -410,6 +402,7 @@ std::string SqlIndexName(std::string_view table, std::string_view index) {
 }
 
 void CreateSchema(Connection& connection, DatabaseKind kind) {
+  InstallStoreFunctions(connection);
   SchemaTransaction transaction(connection);
   for (const TableDef& table : Tables(kind)) CreateTable(connection, table);
   transaction.commit();

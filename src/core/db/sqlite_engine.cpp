@@ -224,6 +224,20 @@ class SqliteConnection final : public Connection {
   int changes() const override { return sqlite3_changes(db_); }
   bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
   std::string path() const override { return path_; }
+  Dialect dialect() const override { return Dialect::Sqlite; }
+
+  std::vector<std::string> columns(std::string_view table) override {
+    std::vector<std::string> names;
+    auto statement = prepare("SELECT name FROM pragma_table_info(?)");
+    statement->bind(1, Value(table));
+    while (statement->step()) {
+      std::string name = statement->column(0).text();
+      for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      names.push_back(std::move(name));
+    }
+    return names;
+  }
 
  private:
   // The holder's handle: it keeps the statement alive (also past the

@@ -63,8 +63,7 @@ std::filesystem::path Screen::MapPath(std::string_view program_path) const {
 }
 
 bool Screen::FileExists(std::string_view program_path) const {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(MapPath(program_path), ec);
+  return terminal_.databases().exists(program_path);
 }
 
 }  // namespace gw::ui

@@ -183,9 +183,13 @@ TEST_F(StoreTest, EditMovesWithTheKeyAndAddNewKeepsTheCurrentRow) {
 // write goes to its own fields, whatever was written before, and a write
 // the engine refuses leaves the next one whole.
 TEST_F(StoreTest, EachWriteGoesToTheFieldsItSets) {
-  db().connection().execute(
-      "CREATE TRIGGER refuse_z BEFORE INSERT ON numeri WHEN NEW.tipo = 'Z' "
-      "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+  if (data_.postgres())
+    db().connection().execute(
+        "ALTER TABLE numeri ADD CONSTRAINT refuse_z CHECK (tipo IS NULL OR tipo <> 'Z')");
+  else
+    db().connection().execute(
+        "CREATE TRIGGER refuse_z BEFORE INSERT ON numeri WHEN NEW.tipo = 'Z' "
+        "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
   TableRecordset rs = db().openTable("numeri");
   auto add = [&rs](std::initializer_list<std::pair<const char*, Value>> fields) {
     rs.addNew();
@@ -504,23 +508,27 @@ TEST_F(StoreTest, WritesThatCannotConvertFail) {
 }
 
 TEST_F(StoreTest, ReadsWhatOtherProgramsWrote) {
+  // PostgreSQL's typed columns refuse what `typed` marks, so no program
+  // can have left it there.
   struct Case {
     const char* field;
     Value stored;
     const char* read;
+    bool typed = false;
   } cases[] = {
-      {"codart", "12,5", "12,5"},                // text in a Long field
-      {"codart", "99999999999", "99999999999"},  // beyond a Long: read, not refused
+      {"codart", "12,5", "12,5", true},                // text in a Long field
+      {"codart", "99999999999", "99999999999", true},  // beyond a Long: read, not refused
       {"codart", 7.0, "7"},
-      {"imbart", "0,5", "0,5"},  // text in a number field
-      {"imbart", "sei", "'sei'"},
+      {"imbart", "0,5", "0,5", true},  // text in a number field
+      {"imbart", "sei", "'sei'", true},
       {"desart", 12.5, "'12.5'"},  // the engine kept the number as its text
       {"data1", "05/01/2024", "#05/01/2024#"},
-      {"data1", 45296, "#05/01/2024#"},  // a date serial
+      {"data1", 45296, "#05/01/2024#", true},  // a date serial
       {"data1", "2024-01-05 08:30:00", "#05/01/2024 08:30:00#"},
       {"data1", "domani", "'domani'"},
   };
   for (const Case& c : cases) {
+    if (c.typed && data_.postgres()) continue;
     db().connection().execute("DELETE FROM listi01");
     insert("listi01", {{c.field, c.stored}});
     TableRecordset rs = db().openTable("listi01");
@@ -539,8 +547,13 @@ TEST_F(StoreTest, NullStaysNull) {
   rs.edit();
   rs.set("neti", Value());
   rs.update();
-  EXPECT_EQ(raw("SELECT typeof(neti), typeof(desart), typeof(taglia) FROM codean"),
-            "'null','text','null'");
+  if (!data_.postgres()) {
+    EXPECT_EQ(raw("SELECT typeof(neti), typeof(desart), typeof(taglia) FROM codean"),
+              "'null','text','null'");
+  }
+  EXPECT_EQ(raw("SELECT count(*) FROM codean WHERE neti IS NULL AND taglia IS NULL AND desart "
+                "IS NOT NULL AND length(desart) = 0"),
+            "1");
 }
 
 // --- Transactions, the pool and the engine's errors ---------------------
@@ -570,7 +583,7 @@ TEST_F(StoreTest, PoolOpensEachFileOnceByItsProgramPath) {
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("\\quib\\dati.mdb"), std::string::npos) << e.what();
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "quib"));
+  EXPECT_FALSE(std::filesystem::exists(data_.folder() / "quib"));
 }
 
 TEST_F(StoreTest, EngineErrorsAreErrors) {
@@ -606,7 +619,7 @@ TEST_F(StoreTest, StatementLeftMidRunDoesNotHoldAnOldSnapshot) {
   for (auto ean : {"1", "2"}) insert("codean", {{"eanare", ean}});
   Connection& c = db().connection();
   c.prepare("SELECT eanare FROM codean")->step();  // read one row, then let go
-  auto other = OpenSqlite(MapProgramPath(dir_.path(), kWorking).string(), false);
+  auto other = data_.open(kWorking);
   other->execute("INSERT INTO codean (eanare) VALUES ('3')");
   EXPECT_EQ(raw("SELECT count(*) FROM codean"), "3");
 }

@@ -1,7 +1,7 @@
-// A store database on disk for the storage tests: an empty working database
-// built from the schema in a fresh data folder, fixture rows written with
-// the engine's prepared statements, and helpers that print values and rows
-// as one string so that each assertion reads as one line.
+// A store database for the storage tests, on the engine under test: an empty
+// working database built from the schema in a fresh data folder or database, fixture rows written
+// with the engine's prepared statements, and helpers that print values and rows as one string so
+// that each assertion reads as one line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include "core/db/recordset.h"
 #include "core/db/schema.h"
 #include "core/vb/vb.h"
-#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace gw::db::test {
 
@@ -76,10 +76,8 @@ inline std::string Rows(Recordset& rs, std::initializer_list<std::string_view> f
 
 class StoreTest : public testing::Test {
  protected:
-  StoreTest() : pool_(dir_.path()) {
-    std::filesystem::path file = MapProgramPath(dir_.path(), kWorking);
-    std::filesystem::create_directories(file.parent_path());
-    CreateSchema(*OpenSqlite(file.string(), true), DatabaseKind::Store);
+  StoreTest() : pool_(data_.data()) {
+    CreateSchema(*data_.open(kWorking, true), DatabaseKind::Store);
   }
 
   Database& db() { return pool_.open(kWorking); }
@@ -122,7 +120,7 @@ class StoreTest : public testing::Test {
     return out;
   }
 
-  gw::test::TempDir dir_;
+  gw::test::TestData data_;
   DatabasePool pool_;
 };
 
