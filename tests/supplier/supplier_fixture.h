@@ -1,5 +1,5 @@
-// A supplier database for the supplier screens' tests: a data folder made
-// as `init` makes it, fixture rows written by SQL, a terminal whose front
+// A supplier database for the supplier screens' tests: a data folder (or
+// database) made as `init` makes it, fixture rows written by SQL, a terminal whose front
 // end answers message boxes as queued and hands print jobs to a printer the
 // test chooses, and a printer of query rows as one line each.
 #pragma once
@@ -19,7 +19,7 @@
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
 #include "supplier/supplier_screens.h"
-#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace gw::supplier::test {
 
@@ -95,9 +95,11 @@ struct Session {
 
 class SupplierStoreTest : public testing::Test {
  protected:
-  SupplierStoreTest() { app::InitDataFolder(dir_.path()); }
+  SupplierStoreTest() { app::InitDataFolder(data_.data()); }
 
-  const std::filesystem::path& dir() const { return dir_.path(); }
+  // What the terminals' --data names: the data folder or the database.
+  const std::filesystem::path& dir() const { return data_.data(); }
+  const gw::test::TestData& data() const { return data_; }
 
   void sql(std::string_view statements) { store().execute(statements); }
 
@@ -152,11 +154,11 @@ INSERT INTO codean (eanare, codare) VALUES ('8001234567897', 100), ('80076543210
 
  private:
   db::Connection& store() {
-    if (!store_) store_ = db::OpenSqlite((dir_.path() / "vorsa" / "dati.mdb").string(), false);
+    if (!store_) store_ = data_.open("vorsa/dati.mdb");
     return *store_;
   }
 
-  gw::test::TempDir dir_;
+  gw::test::TestData data_;
   std::unique_ptr<db::Connection> store_;
 };
 

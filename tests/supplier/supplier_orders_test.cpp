@@ -45,8 +45,7 @@ cnfordf& Open(Session& t) {
 
 TEST_F(SupplierOrderTest, AnEngineErrorHalfwayLeavesTheDatabaseAsItWas) {
   // The line of the coffee, the second working line, cannot be written.
-  sql("CREATE TRIGGER guasto BEFORE INSERT ON ordini WHEN NEW.eanrig = '8007654321019' "
-      "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;");
+  sql(data().refusal("ordini", "NEW.eanrig = '8007654321019'"));
   const std::string before = snapshot();
   for (const bool append : {false, true}) {
     SCOPED_TRACE(append ? "append" : "new order");
@@ -80,7 +79,8 @@ TEST_F(SupplierOrderTest, TwoTerminalsOpenOnOneNumberAndConfirmTwoOrders) {
     both.arrive_and_wait();
     if (i == 0) {
       t.terminal.click(screen.Command1);
-      db::OpenSqlite((dir() / "vorsa" / "dati.mdb").string(), false)
+      data()
+          .open("vorsa/dati.mdb")
           ->execute(
               "INSERT INTO ordine (eanrig, codcasa, colli, desfor, codfor) "
               "VALUES ('8001234567880', 100, 5, 'ACME SPA', 12)");
