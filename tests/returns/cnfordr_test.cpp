@@ -78,15 +78,16 @@ class ReturnTest : public supplier::test::SupplierStoreTest {
 };
 
 TEST_F(ReturnTest, AnEngineErrorHalfwayLeavesEveryTableAsItWas) {
-  // The coffee's code, on the second working line, cannot take its stock;
-  // appending, its line cannot be written.
-  sql("CREATE TRIGGER guasto_stock BEFORE UPDATE OF eres ON codean WHEN "
-      "OLD.eanare = '8007654321019' BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;"
-      "CREATE TRIGGER guasto_riga BEFORE INSERT ON resmo WHEN NEW.eanrig = '8007654321019' "
-      "AND NEW.bnumer = 3 BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;");
   for (const bool append : {false, true}) {
     SCOPED_TRACE(append ? "append" : "new note");
-    if (!append) sql("UPDATE reste SET regis = 'R'");
+    // A new note: the coffee's code, on the second working line, cannot
+    // take its stock. Appending: the coffee's line cannot be written.
+    if (append)
+      sql(data().noRefusal("codean") +
+          data().refusal("resmo", "NEW.eanrig = '8007654321019' AND NEW.bnumer = 3"));
+    else
+      sql("UPDATE reste SET regis = 'R';" +
+          data().refusal("codean", "OLD.eanare = '8007654321019'", "UPDATE OF eres"));
     const std::string before = snapshot();
     Session t(dir());
     cnfordr& screen = t.screen();
@@ -119,7 +120,8 @@ TEST_F(ReturnTest, TwoTerminalsOpenOnOneNumberAndConfirmTwoNotes) {
     both.arrive_and_wait();
     if (i == 0) {
       t.terminal.click(t.screen().Command1);
-      db::OpenSqlite((dir() / "vorsa" / "dati.mdb").string(), false)
+      data()
+          .open("vorsa/dati.mdb")
           ->execute(
               "INSERT INTO resi (eanrig, codcasa, colli, desfor, codfor) "
               "VALUES ('8001234567897', 100, 1, 'ACME SPA', 12)");
