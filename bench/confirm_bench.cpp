@@ -249,6 +249,15 @@ class Bare {
     return *this;
   }
   bool step() { return sqlite3_step(statement_) == SQLITE_ROW; }
+  // Reads every column of the current row, as a recordset reads a record.
+  void readRecord() {
+    for (int i = 0, n = sqlite3_column_count(statement_); i < n; ++i) {
+      if (sqlite3_column_type(statement_, i) == SQLITE_TEXT)
+        benchmark::DoNotOptimize(textAt(i));
+      else
+        benchmark::DoNotOptimize(realAt(i));
+    }
+  }
   void done() { sqlite3_reset(statement_); }
   int64_t integerAt(int column) const { return sqlite3_column_int64(statement_, column); }
   double realAt(int column) const { return sqlite3_column_double(statement_, column); }
@@ -265,7 +274,8 @@ class Bare {
 // transaction: the count and the department's working lines read, the
 // number checked and the header written, then for each line the EAN and
 // the article looked up, the article stamped, the finished line inserted
-// and the working row deleted.
+// and the working row deleted. Records are read whole, as the screen's
+// recordsets read them.
 void BM_BareConfirmation(benchmark::State& state) {
   Store& store = TheStore();
   if (store.postgres()) {
@@ -285,17 +295,14 @@ void BM_BareConfirmation(benchmark::State& state) {
   sqlite3_busy_timeout(bare, 15000);
   {
     Bare count(bare, "SELECT count(*) FROM ordine");
-    Bare working(bare,
-                 "SELECT rowid, eanrig, codcasa, descrizione, unitam, prezzo, colli, imballo, "
-                 "quantita, iva, desgru FROM ordine WHERE tipord = ? ORDER BY rowid");
+    Bare working(bare, "SELECT rowid, * FROM ordine WHERE tipord = ? ORDER BY rowid");
     Bare numbers(bare, "SELECT numero FROM testa WHERE anno = ? ORDER BY numero");
     Bare header(bare,
                 "INSERT INTO testa (anno, numero, dataor, dsccliente, cliente, codlis, fl3ts) "
                 "VALUES (?, ?, ?, ?, ?, ?, 'I')");
-    Bare code(bare, "SELECT codare FROM codean WHERE eanare = ? ORDER BY eanare, rowid LIMIT 1");
+    Bare code(bare, "SELECT rowid, * FROM codean WHERE eanare = ? ORDER BY eanare, rowid LIMIT 1");
     Bare article(bare,
-                 "SELECT rowid, desart, imbart, przart, ivart, umart, desgru FROM articolo "
-                 "WHERE codart = ? ORDER BY codart, rowid LIMIT 1");
+                 "SELECT rowid, * FROM articolo WHERE codart = ? ORDER BY codart, rowid LIMIT 1");
     Bare stamp(bare, "UPDATE articolo SET colliuo = ?, datauo = ? WHERE rowid = ?");
     Bare insert(bare,
                 "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, unitam, imballo, "
@@ -323,18 +330,22 @@ void BM_BareConfirmation(benchmark::State& state) {
         gw::orders::WorkingLine row{working.textAt(1),  static_cast<int32_t>(working.integerAt(2)),
                                     working.textAt(3),  working.textAt(4),
                                     working.realAt(7),  static_cast<int16_t>(working.integerAt(9)),
-                                    working.textAt(10), working.realAt(6)};
+                                    working.textAt(12), working.realAt(6)};
+        working.readRecord();
         const int64_t rowid = working.integerAt(0);
         code.text(1, row.eanrig);
-        const int32_t codart = code.step() ? static_cast<int32_t>(code.integerAt(0)) : row.codcasa;
+        const bool coded = code.step();
+        if (coded) code.readRecord();
+        const int32_t codart = coded ? static_cast<int32_t>(code.integerAt(2)) : row.codcasa;
         code.done();
         article.integer(1, codart);
         gw::orders::ArticleData data;
         const bool found = article.step();
         if (found) {
-          data = {article.textAt(1), article.realAt(2),
-                  article.realAt(3), static_cast<int16_t>(article.integerAt(4)),
-                  article.textAt(5), article.textAt(6)};
+          article.readRecord();
+          data = {article.textAt(2), article.realAt(3),
+                  article.realAt(4), static_cast<int16_t>(article.integerAt(5)),
+                  article.textAt(6), article.textAt(7)};
           stamp.real(1, row.colli).text(2, "2026-03-02").integer(3, article.integerAt(0)).step();
           stamp.done();
         }
