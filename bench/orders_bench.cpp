@@ -54,8 +54,10 @@ class Statement {
   void run(std::initializer_list<Value> values) {
     int index = 1;
     for (const Value& v : values) statement_->bind(index++, v);
-    while (statement_->step()) {
-    }
+    // Every column of each row is read, as a recordset reads a record.
+    while (statement_->step())
+      for (int i = 0; i < statement_->columnCount(); ++i)
+        benchmark::DoNotOptimize(statement_->column(i));
     statement_->reset();
   }
 
@@ -229,7 +231,8 @@ struct PgSession {
   PGconn* conn;
 };
 
-// What a scan of an EAN reads, as single indexed statements.
+// What a scan of an EAN reads, as single indexed statements reading whole
+// records.
 struct BareLookups {
   BareLookups() {
     if (TheStore().postgres()) {
@@ -241,14 +244,14 @@ struct BareLookups {
     }
     line =
         onStore("SELECT * FROM ordine WHERE eanrig = ?", "SELECT * FROM ordine WHERE eanrig = $1");
-    code = onStore("SELECT codare FROM codean WHERE eanare = ?",
-                   "SELECT codare FROM codean WHERE eanare = $1");
+    code =
+        onStore("SELECT * FROM codean WHERE eanare = ?", "SELECT * FROM codean WHERE eanare = $1");
     article = onStore("SELECT * FROM articolo WHERE codart = ?",
                       "SELECT * FROM articolo WHERE codart = $1");
     in_store = onStore("SELECT codare FROM codean WHERE eanare >= ? AND eanare < ?",
                        "SELECT codare FROM codean WHERE eanare >= $1 AND eanare < $2");
-    work_code = onWork("SELECT codare FROM codean WHERE eanare = ?",
-                       "SELECT codare FROM codean WHERE eanare = $1");
+    work_code =
+        onWork("SELECT * FROM codean WHERE eanare = ?", "SELECT * FROM codean WHERE eanare = $1");
     price =
         onWork("SELECT * FROM listi01 WHERE codart = ?", "SELECT * FROM listi01 WHERE codart = $1");
     by_supplier_code = onWork("SELECT * FROM listi01 WHERE trim(codafo) = ?",
