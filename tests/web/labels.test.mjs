@@ -4,17 +4,11 @@
 // them), the label list with its total, then a new price from a new margin;
 // the walk's result is read in the working database with the sqlite3 tool.
 // Run through run.sh, which passes the server binary in GW_WEB_TEST_SERVER.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { control, storedRows, tap, waitFocus, waitText, walkHarness } from './walk_harness.mjs';
 
-const SERVER = process.env.GW_WEB_TEST_SERVER;
 const TEST_TIMEOUT = 90000;
-const STEP_TIMEOUT = 15000;
 
 const BIRRA = { ean: '8001234567897', code: 1234567, name: 'BIRRA CHIARA 66CL' };
 const CAFFE = { ean: '8007654321019', code: 7654321, name: 'CAFFE MACINATO 250G' };
@@ -41,101 +35,14 @@ INSERT INTO listi01 (codart, desart, przpub, ivart, cofart)
 `,
 };
 
-const scratch = mkdtempSync(path.join(tmpdir(), 'gw-labels-'));
-const servers = [];
-let browser;
-
-// Starts the test server with every screen on a fresh data folder holding
-// the fixture; resolves to its address and the folder.
-function startStore(name) {
-  const data = path.join(scratch, name);
-  mkdirSync(data, { recursive: true });
-  const args = ['--data', data, '--listen', '127.0.0.1:0', '--screens', 'standard'];
-  for (const [file, statements] of Object.entries(FIXTURE)) {
-    const sql = path.join(scratch, `${name}-${file.replace('/', '-')}.sql`);
-    writeFileSync(sql, statements);
-    args.push('--sql', `${file}=${sql}`);
-  }
-  const child = spawn(SERVER, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  servers.push(child);
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${name}: the server did not start`)), STEP_TIMEOUT);
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ url: match[0], data });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`${name}: the server exited (${code})`)));
-  });
-}
-
-function stopServer(child) {
-  if (child.exitCode !== null) return Promise.resolve();
-  return new Promise((resolve) => {
-    const kill = setTimeout(() => child.kill('SIGKILL'), 5000);
-    child.on('exit', () => { clearTimeout(kill); resolve(); });
-    child.kill('SIGTERM');
-  });
-}
-
-// The rows of a query on the working database of a data folder, as objects.
-function rows(data, sql) {
-  const out = execFileSync('sqlite3', ['-json', path.join(data, 'vorsa/dati.mdb'), sql],
-    { encoding: 'utf8' });
-  return out.trim() ? JSON.parse(out) : [];
-}
-
-const control = (page, name) => page.locator(`[data-name="${name}"]`);
-
-// Taps the button `name` once it shows `caption`: the same names recur from
-// screen to screen, the caption tells which screen is in front.
-async function tap(page, name, caption) {
-  const button = control(page, name).filter({ hasText: caption });
-  await button.waitFor({ state: 'visible' });
-  await button.click();
-}
-
-async function waitText(page, name, expected) {
-  await page.waitForFunction(([n, want]) => {
-    const el = document.querySelector(`[data-name="${n}"]`);
-    return el && (el.tagName === 'INPUT' ? el.value : el.textContent) === want;
-  }, [name, expected], { timeout: STEP_TIMEOUT });
-}
-
-async function waitFocus(page, name) {
-  await page.waitForFunction((n) => document.activeElement?.dataset.name === n, name,
-    { timeout: STEP_TIMEOUT });
-}
-
-before(async () => {
-  assert.ok(SERVER, 'GW_WEB_TEST_SERVER names the test server binary');
-  browser = await chromium.launchPersistentContext(path.join(scratch, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 480, height: 800 },
-    hasTouch: true,
-    timeout: STEP_TIMEOUT,
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  await Promise.all(servers.map(stopServer));
-  rmSync(scratch, { recursive: true, force: true });
-});
+const walk = walkHarness('gw-labels-');
+const rows = (data, sql) => storedRows(data, 'vorsa/dati.mdb', sql);
 
 describe('walks through the shelf-label screens', { timeout: 2 * 60000 }, () => {
   test('two articles scanned for labels, listed, and a new price from a new margin',
     { timeout: TEST_TIMEOUT }, async () => {
-      const store = await startStore('labels');
-      const page = await browser.newPage();
-      page.setDefaultTimeout(STEP_TIMEOUT);
+      const store = await walk.startStore('labels', FIXTURE);
+      const page = await walk.newPage();
       await page.goto(store.url);
       await tap(page, 'Command3', 'ACCEDI');
       await tap(page, 'Command2', 'Frontalini');

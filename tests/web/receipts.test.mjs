@@ -6,17 +6,14 @@
 // small fixture, an empty till database and the file the scale left for
 // the ticket. Run through run.sh, which passes the server binary in
 // GW_WEB_TEST_SERVER.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { control, storedRows, tap, waitFocus, waitText, walkHarness } from './walk_harness.mjs';
 
-const SERVER = process.env.GW_WEB_TEST_SERVER;
 const TEST_TIMEOUT = 90000;
-const STEP_TIMEOUT = 15000;
 
 const PASTA = { ean: '8001234567897', code: 1234567, name: 'PASTA DI SEMOLA 500G' };
 // A scale ticket: number 2345 (characters 4 to 7), 1,99 (characters 8 to 12).
@@ -46,76 +43,6 @@ INSERT INTO listi01 (codart, desart, umart, imbart, ivart, cofart, przpub, desgr
 `,
 };
 
-const scratch = mkdtempSync(path.join(tmpdir(), 'gw-receipts-'));
-const servers = [];
-let browser;
-
-// Starts the test server with every screen on a fresh data folder holding
-// the fixture, the till's empty database and the ticket file; resolves to
-// its address and the folder.
-function startStore(name) {
-  const data = path.join(scratch, name);
-  mkdirSync(path.join(data, 'casse'), { recursive: true });
-  execFileSync('sqlite3', [path.join(data, 'casse', 'cassa1.mdb'), 'VACUUM']);
-  mkdirSync(path.dirname(path.join(data, TICKET_FILE)), { recursive: true });
-  writeFileSync(path.join(data, TICKET_FILE), TICKET_LINES, 'latin1');
-  const args = ['--data', data, '--listen', '127.0.0.1:0', '--screens', 'standard'];
-  for (const [file, statements] of Object.entries(FIXTURE)) {
-    const sql = path.join(scratch, `${name}-${file.replace('/', '-')}.sql`);
-    writeFileSync(sql, statements);
-    args.push('--sql', `${file}=${sql}`);
-  }
-  const child = spawn(SERVER, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  servers.push(child);
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${name}: the server did not start`)), STEP_TIMEOUT);
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ url: match[0], data });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`${name}: the server exited (${code})`)));
-  });
-}
-
-function stopServer(child) {
-  if (child.exitCode !== null) return Promise.resolve();
-  return new Promise((resolve) => {
-    const kill = setTimeout(() => child.kill('SIGKILL'), 5000);
-    child.on('exit', () => { clearTimeout(kill); resolve(); });
-    child.kill('SIGTERM');
-  });
-}
-
-function rows(data, sql, file) {
-  const out = execFileSync('sqlite3', ['-json', path.join(data, file), sql], { encoding: 'utf8' });
-  return out.trim() ? JSON.parse(out) : [];
-}
-
-const control = (page, name) => page.locator(`[data-name="${name}"]`);
-
-async function tap(page, name, caption) {
-  const button = control(page, name).filter({ hasText: caption });
-  await button.waitFor({ state: 'visible' });
-  await button.click();
-}
-
-async function waitText(page, name, expected) {
-  await page.waitForFunction(([n, want]) => {
-    const el = document.querySelector(`[data-name="${n}"]`);
-    return el && (el.tagName === 'INPUT' ? el.value : el.textContent) === want;
-  }, [name, expected], { timeout: STEP_TIMEOUT });
-}
-
-async function waitFocus(page, name) {
-  await page.waitForFunction((n) => document.activeElement?.dataset.name === n, name,
-    { timeout: STEP_TIMEOUT });
-}
-
 // A scan: the code and Enter in one burst; the article shows and the focus
 // goes to the quantity.
 async function scan(page, code, name) {
@@ -125,31 +52,22 @@ async function scan(page, code, name) {
   await waitFocus(page, 'quanw');
 }
 
-before(async () => {
-  assert.ok(SERVER, 'GW_WEB_TEST_SERVER names the test server binary');
-  browser = await chromium.launchPersistentContext(path.join(scratch, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 480, height: 800 },
-    hasTouch: true,
-    timeout: STEP_TIMEOUT,
-  });
-});
+const walk = walkHarness('gw-receipts-');
+const rows = (data, sql, file) => storedRows(data, file, sql);
 
-after(async () => {
-  if (browser) await browser.close();
-  await Promise.all(servers.map(stopServer));
-  rmSync(scratch, { recursive: true, force: true });
-});
+// The till's empty database and the file the scale left for the ticket.
+function tillAndTicket(data) {
+  mkdirSync(path.join(data, 'casse'), { recursive: true });
+  execFileSync('sqlite3', [path.join(data, 'casse', 'cassa1.mdb'), 'VACUUM']);
+  mkdirSync(path.dirname(path.join(data, TICKET_FILE)), { recursive: true });
+  writeFileSync(path.join(data, TICKET_FILE), TICKET_LINES, 'latin1');
+}
 
 describe('walks through the receipt screens', { timeout: 2 * 60000 }, () => {
   test('a receipt with an article and a scale ticket is sent to till 1',
     { timeout: TEST_TIMEOUT }, async () => {
-      const store = await startStore('receipt');
-      const page = await browser.newPage();
-      page.setDefaultTimeout(STEP_TIMEOUT);
+      const store = await walk.startStore('receipt', FIXTURE, tillAndTicket);
+      const page = await walk.newPage();
       await page.goto(store.url);
       await tap(page, 'Command3', 'ACCEDI');
       await tap(page, 'Command7', 'Scontrini');

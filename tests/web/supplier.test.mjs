@@ -4,17 +4,13 @@
 // saved; then reads the order's line in the supplier database with the
 // sqlite3 tool. Run through run.sh, which passes the server binary in
 // GW_WEB_TEST_SERVER.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
+import {
+  cell, control, storedRows, tap, waitFocus, waitText, walkHarness,
+} from './walk_harness.mjs';
 
-const SERVER = process.env.GW_WEB_TEST_SERVER;
 const TEST_TIMEOUT = 90000;
-const STEP_TIMEOUT = 15000;
 const YEAR = new Date().getFullYear();
 
 const PASTA = { ean: '8001234567897', code: 1234567, name: 'PASTA DI SEMOLA 500G' };
@@ -47,103 +43,14 @@ INSERT INTO listi01 (codart, qgia) VALUES (${PASTA.code}, 35);
 `,
 };
 
-const scratch = mkdtempSync(path.join(tmpdir(), 'gw-supplier-'));
-const servers = [];
-let browser;
-
-// Starts the test server with every screen on a fresh data folder holding
-// the fixture; resolves to its address and the folder.
-function startStore(name) {
-  const data = path.join(scratch, name);
-  mkdirSync(data, { recursive: true });
-  const args = ['--data', data, '--listen', '127.0.0.1:0', '--screens', 'standard'];
-  for (const [file, statements] of Object.entries(FIXTURE)) {
-    const sql = path.join(scratch, `${name}-${file.replace('/', '-')}.sql`);
-    writeFileSync(sql, statements);
-    args.push('--sql', `${file}=${sql}`);
-  }
-  const child = spawn(SERVER, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  servers.push(child);
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${name}: the server did not start`)), STEP_TIMEOUT);
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ url: match[0], data });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`${name}: the server exited (${code})`)));
-  });
-}
-
-function stopServer(child) {
-  if (child.exitCode !== null) return Promise.resolve();
-  return new Promise((resolve) => {
-    const kill = setTimeout(() => child.kill('SIGKILL'), 5000);
-    child.on('exit', () => { clearTimeout(kill); resolve(); });
-    child.kill('SIGTERM');
-  });
-}
-
-// The rows of a query on the supplier database of a data folder, as objects.
-function rows(data, sql) {
-  const out = execFileSync('sqlite3', ['-json', path.join(data, 'vorsa/dati.mdb'), sql],
-    { encoding: 'utf8' });
-  return out.trim() ? JSON.parse(out) : [];
-}
-
-const control = (page, name) => page.locator(`[data-name="${name}"]`);
-const cell = (page, grid, r, c) =>
-  control(page, grid).locator(`td[data-r="${r}"][data-c="${c}"]`);
-
-// Taps the button `name` once it shows `caption`: the same names recur from
-// screen to screen, the caption tells which screen is in front.
-async function tap(page, name, caption) {
-  const button = control(page, name).filter({ hasText: caption });
-  await button.waitFor({ state: 'visible' });
-  await button.click();
-}
-
-async function waitText(page, name, expected) {
-  await page.waitForFunction(([n, want]) => {
-    const el = document.querySelector(`[data-name="${n}"]`);
-    return el && (el.tagName === 'INPUT' ? el.value : el.textContent) === want;
-  }, [name, expected], { timeout: STEP_TIMEOUT });
-}
-
-async function waitFocus(page, name) {
-  await page.waitForFunction((n) => document.activeElement?.dataset.name === n, name,
-    { timeout: STEP_TIMEOUT });
-}
-
-before(async () => {
-  assert.ok(SERVER, 'GW_WEB_TEST_SERVER names the test server binary');
-  browser = await chromium.launchPersistentContext(path.join(scratch, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 480, height: 800 },
-    hasTouch: true,
-    timeout: STEP_TIMEOUT,
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  await Promise.all(servers.map(stopServer));
-  rmSync(scratch, { recursive: true, force: true });
-});
+const walk = walkHarness('gw-supplier-');
+const rows = (data, sql) => storedRows(data, 'vorsa/dati.mdb', sql);
 
 describe('walks through the supplier screens', { timeout: 2 * 60000 }, () => {
   test('a scanned line of an order in progress is received with its delivered packages',
     { timeout: TEST_TIMEOUT }, async () => {
-      const store = await startStore('receiving');
-      const page = await browser.newPage();
-      page.setDefaultTimeout(STEP_TIMEOUT);
+      const store = await walk.startStore('receiving', FIXTURE);
+      const page = await walk.newPage();
       await page.goto(store.url);
 
       // ALTRI: the suppliers by name; the first is chosen and confirmed.

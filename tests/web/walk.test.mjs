@@ -5,17 +5,13 @@
 // database with the sqlite3 tool. Each walk has its own data folder, made
 // by the test server as `init` makes it and filled from a small fixture.
 // Run through run.sh, which passes the server binary in GW_WEB_TEST_SERVER.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { control, storedRows, tap, waitFocus, waitText, walkHarness } from './walk_harness.mjs';
 
-const SERVER = process.env.GW_WEB_TEST_SERVER;
 const TEST_TIMEOUT = 90000;
-const STEP_TIMEOUT = 15000;
 const STORE_NAME = 'SUPERMERCATO PROVA';
 
 const PASTA = { ean: '8001234567897', code: 1234567, name: 'PASTA DI SEMOLA 500G' };
@@ -60,82 +56,10 @@ INSERT INTO numeri (codutente, tipo, anno, ultnum)
 `,
 };
 
-const scratch = mkdtempSync(path.join(tmpdir(), 'gw-walk-'));
-const servers = [];
-let browser;
-
-// Starts the test server with every screen on a fresh data folder holding
-// the fixture; resolves to its address and the folder.
-function startStore(name, fixture = FIXTURE) {
-  const data = path.join(scratch, name);
-  mkdirSync(data, { recursive: true });
-  const args = ['--data', data, '--listen', '127.0.0.1:0', '--screens', 'standard'];
-  for (const [file, statements] of Object.entries(fixture)) {
-    const sql = path.join(scratch, `${name}-${file.replace('/', '-')}.sql`);
-    writeFileSync(sql, statements);
-    args.push('--sql', `${file}=${sql}`);
-  }
-  const child = spawn(SERVER, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  servers.push(child);
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${name}: the server did not start`)), STEP_TIMEOUT);
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ url: match[0], data });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`${name}: the server exited (${code})`)));
-  });
-}
-
-function stopServer(child) {
-  if (child.exitCode !== null) return Promise.resolve();
-  return new Promise((resolve) => {
-    const kill = setTimeout(() => child.kill('SIGKILL'), 5000);
-    child.on('exit', () => { clearTimeout(kill); resolve(); });
-    child.kill('SIGTERM');
-  });
-}
-
-// The rows of a query on a database file of a data folder (the store's by
-// default), as objects.
-function rows(data, sql, file = 'quib/dati.mdb') {
-  const out = execFileSync('sqlite3', ['-json', path.join(data, file), sql],
-    { encoding: 'utf8' });
-  return out.trim() ? JSON.parse(out) : [];
-}
-
-const control = (page, name) => page.locator(`[data-name="${name}"]`);
-
-// Taps the button `name` once it shows `caption`: the same names recur from
-// screen to screen, the caption tells which screen is in front.
-async function tap(page, name, caption) {
-  const button = control(page, name).filter({ hasText: caption });
-  await button.waitFor({ state: 'visible' });
-  await button.click();
-}
-
-async function waitText(page, name, expected) {
-  await page.waitForFunction(([n, want]) => {
-    const el = document.querySelector(`[data-name="${n}"]`);
-    return el && (el.tagName === 'INPUT' ? el.value : el.textContent) === want;
-  }, [name, expected], { timeout: STEP_TIMEOUT });
-}
-
-async function waitFocus(page, name) {
-  await page.waitForFunction((n) => document.activeElement?.dataset.name === n, name,
-    { timeout: STEP_TIMEOUT });
-}
-
 // The start screen, "ACCEDI", "Ordini", "SALA", "Inserisco Articoli": the
 // order entry with the focus in the code field.
 async function openOrderEntry(url) {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(STEP_TIMEOUT);
+  const page = await walk.newPage();
   await page.goto(url);
   await tap(page, 'Command3', 'ACCEDI');
   await tap(page, 'Command12', 'Ordini');
@@ -154,29 +78,15 @@ async function scan(page, article) {
   await waitFocus(page, 'quanw');
 }
 
-before(async () => {
-  assert.ok(SERVER, 'GW_WEB_TEST_SERVER names the test server binary');
-  browser = await chromium.launchPersistentContext(path.join(scratch, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 480, height: 800 },
-    hasTouch: true,
-    timeout: STEP_TIMEOUT,
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  await Promise.all(servers.map(stopServer));
-  rmSync(scratch, { recursive: true, force: true });
-});
+const walk = walkHarness('gw-walk-');
+// The rows of a query on a database file of a data folder (the store's by
+// default), as objects.
+const rows = (data, sql, file = 'quib/dati.mdb') => storedRows(data, file, sql);
 
 describe('walks through the order screens', { timeout: 4 * 60000 }, () => {
   test('a scanned article with its packs is saved as a working line of SALA',
     { timeout: TEST_TIMEOUT }, async () => {
-      const store = await startStore('entry');
+      const store = await walk.startStore('entry', FIXTURE);
       const page = await openOrderEntry(store.url);
       await scan(page, PASTA);
       await waitText(page, 'costow', '0,66');
@@ -198,7 +108,7 @@ describe('walks through the order screens', { timeout: 4 * 60000 }, () => {
 
   test('two articles entered, viewed and confirmed into a new order',
     { timeout: TEST_TIMEOUT }, async () => {
-      const store = await startStore('order');
+      const store = await walk.startStore('order', FIXTURE);
       const page = await openOrderEntry(store.url);
       await scan(page, PASTA);
       await page.keyboard.type('3\n');
@@ -253,9 +163,8 @@ describe('walks through the order screens', { timeout: 4 * 60000 }, () => {
 describe('walks through the inventory screens', { timeout: 2 * 60000 }, () => {
   test('a count entered on the keypad, confirmed, viewed and exported', { timeout: TEST_TIMEOUT },
     async () => {
-      const store = await startStore('inventory', INVENTORY_FIXTURE);
-      const page = await browser.newPage();
-      page.setDefaultTimeout(STEP_TIMEOUT);
+      const store = await walk.startStore('inventory', INVENTORY_FIXTURE);
+      const page = await walk.newPage();
       await page.goto(store.url);
       await tap(page, 'Command3', 'ACCEDI');
       await tap(page, 'Command13', 'Inventario');
