@@ -306,8 +306,8 @@ void plov10::Command3_Click() {
       terminal().audit(databases().open(s.pathdati), name(),
                        "STAMPA ETICHETTE RIGA " + std::to_string(line), s.numero);
     } catch (const db::Error& error) {
-      std::cerr << "gestione-wifi: stampa etichette non registrata (ordine " << s.numero
-                << " riga " << line << "): " << error.what() << "\n";
+      std::cerr << "gestione-wifi: stampa etichette non registrata (ordine " << s.numero << " riga "
+                << line << "): " << error.what() << "\n";
     }
   }
   if (not_printed.empty()) {
