@@ -7,9 +7,20 @@
 namespace gw::gs1 {
 namespace {
 
+// A scanned text written for reading: blanks dropped, "|" for GS.
+std::string Scanned(std::string_view readable) {
+  std::string out;
+  for (char c : readable)
+    if (c == '|')
+      out += kGroupSeparator;
+    else if (c != ' ')
+      out += c;
+  return out;
+}
+
 // The fields read, "(AI)data" one after the other, or "invalid".
-std::string Fields(std::string_view scanned) {
-  const std::optional<ElementString> read = Read(scanned);
+std::string Fields(std::string_view readable) {
+  const std::optional<ElementString> read = Read(Scanned(readable));
   if (!read) return "invalid";
   std::string out;
   for (const auto& [ai, data] : read->fields) out += "(" + ai + ")" + data;
@@ -22,71 +33,43 @@ TEST(Gs1Test, ReadsElementStrings) {
     std::string_view fields;
   } cases[] = {
       // One fixed field, announced either way.
-      {"]C10108001234567897", "(01)08001234567897"},
-      {"\x1d"
-       "0108001234567897",
-       "(01)08001234567897"},
+      {"]C1 01 08001234567897", "(01)08001234567897"},
+      {"| 01 08001234567897", "(01)08001234567897"},
       // Fixed fields need no separator; a variable one last needs none.
-      {"]C1010800123456789715260930"
-       "10LOT-A7",
-       "(01)08001234567897(15)260930(10)LOT-A7"},
+      {"]C1 01 08001234567897 15 260930 10 LOT-A7", "(01)08001234567897(15)260930(10)LOT-A7"},
       // A variable field followed by another ends with GS.
-      {"]C110LOT-A7\x1d"
-       "0108001234567897",
-       "(10)LOT-A7(01)08001234567897"},
-      {"\x1d"
-       "0208001234567897"
-       "3712\x1d"
-       "10L1",
-       "(02)08001234567897(37)12(10)L1"},
+      {"]C1 10 LOT-A7 | 01 08001234567897", "(10)LOT-A7(01)08001234567897"},
+      {"| 02 08001234567897 37 12 | 10 L1", "(02)08001234567897(37)12(10)L1"},
       // GS after a fixed field is allowed, as some printers put it.
-      {"]C10108001234567897\x1d"
-       "3712",
-       "(01)08001234567897(37)12"},
+      {"]C1 01 08001234567897 | 37 12", "(01)08001234567897(37)12"},
       // Four-digit AIs: a net weight in kg with 3 decimals, then a lot.
-      {"]C13103001250"
-       "10A",
-       "(3103)001250(10)A"},
+      {"]C1 3103 001250 10 A", "(3103)001250(10)A"},
       // SSCC of a pallet.
-      {"]C1"
-       "00008001234500000009",
-       "(00)008001234500000009"},
+      {"]C1 00 008001234500000009", "(00)008001234500000009"},
       // A lot of 20 characters is the most (10) takes.
-      {"]C110ABCDEFGHIJKLMNOPQRST", "(10)ABCDEFGHIJKLMNOPQRST"},
+      {"]C1 10 ABCDEFGHIJKLMNOPQRST", "(10)ABCDEFGHIJKLMNOPQRST"},
       // Wrong check digits: GTIN, contents GTIN, SSCC.
-      {"]C10108001234567890", "invalid"},
-      {"]C10208001234567898"
-       "3712",
-       "invalid"},
-      {"]C1"
-       "00008001234500000000",
-       "invalid"},
+      {"]C1 01 08001234567890", "invalid"},
+      {"]C1 02 08001234567898 37 12", "invalid"},
+      {"]C1 00 008001234500000000", "invalid"},
       // Not well formed: short fixed field, letters in numeric fields,
-      // a variable field too long, an AI this reader does not know, empty.
-      {"]C1010800123456789", "invalid"},
-      {"]C1010800123456789X", "invalid"},
-      {"]C10108001234567897"
-       "37AB",
-       "invalid"},
-      {"]C110ABCDEFGHIJKLMNOPQRSTU", "invalid"},
-      {"]C10108001234567897"
-       "\x1d"
-       "10",
-       "invalid"},
-      {"]C1"
-       "14123456",
-       "invalid"},
+      // a variable field too long or empty, an AI this reader does not
+      // know, nothing after the prefix.
+      {"]C1 01 0800123456789", "invalid"},
+      {"]C1 01 0800123456789X", "invalid"},
+      {"]C1 01 08001234567897 37 AB", "invalid"},
+      {"]C1 10 ABCDEFGHIJKLMNOPQRSTU", "invalid"},
+      {"]C1 01 08001234567897 | 10", "invalid"},
+      {"]C1 14 123456", "invalid"},
       {"]C1", "invalid"},
-      {"\x1d", "invalid"},
+      {"|", "invalid"},
   };
   for (const auto& c : cases) EXPECT_EQ(Fields(c.scanned), c.fields) << c.scanned;
 }
 
 TEST(Gs1Test, AnnouncedByPrefixOrLeadingGroupSeparator) {
   EXPECT_TRUE(IsElementString("]C10108001234567897"));
-  EXPECT_TRUE(
-      IsElementString("\x1d"
-                      "0108001234567897"));
+  EXPECT_TRUE(IsElementString("\0350108001234567897"));
   EXPECT_FALSE(IsElementString("0108001234567897"));
   EXPECT_FALSE(IsElementString("8001234567897"));
   EXPECT_FALSE(IsElementString("]E08001234567897"));
@@ -94,16 +77,8 @@ TEST(Gs1Test, AnnouncedByPrefixOrLeadingGroupSeparator) {
 
 TEST(Gs1Test, TheGtinIsTheCaseOrElseTheContents) {
   EXPECT_EQ(*Read("]C10108001234567897")->gtin(), "08001234567897");
-  EXPECT_EQ(*Read("]C10218001234567894"
-                  "3706")
-                 ->gtin(),
-            "18001234567894");
-  EXPECT_EQ(*Read("]C1"
-                  "0118001234567894"
-                  "0208001234567897"
-                  "3706")
-                 ->gtin(),
-            "18001234567894");
+  EXPECT_EQ(*Read(Scanned("]C1 02 18001234567894 37 06"))->gtin(), "18001234567894");
+  EXPECT_EQ(*Read(Scanned("]C1 01 18001234567894 02 08001234567897"))->gtin(), "18001234567894");
   EXPECT_EQ(Read("]C110LOT")->gtin(), nullptr);
 }
 
