@@ -2,7 +2,8 @@
 // plays a video made at set-up (the barcode drawn by zint, turned into a
 // Y4M video by ffmpeg). Order entry shows the article of an EAN-13 read
 // after a tap on the camera button; receiving reads a GS1-128 case label
-// and fills EAN, lot and packages; the page opened by the machine's name
+// and fills EAN, lot and packages, as it does from a scanner that sends
+// FNC1 as Ctrl+]; the page opened by the machine's name
 // over HTTP, not a secure context, shows no camera button. Headless
 // Chromium on Linux has no BarcodeDetector of its own, so the vendored
 // polyfill decodes, with the WebAssembly the program serves. Run through
@@ -98,6 +99,22 @@ async function openOrderEntry(page, url) {
   await waitFocus(page, 'eanw');
 }
 
+// "ALTRI", the supplier, "Ordine a fornitore", "Ordini in corso", order 12
+// opened: its lines, with the focus in the code field.
+async function openOrder(page, url) {
+  await page.goto(url);
+  await tap(page, 'Command6', 'ALTRI');
+  await cell(page, 'flex1', 1, 2).filter({ hasText: 'ACME ALIMENTARI SPA' }).click();
+  await control(page, 'Command9').click();
+  await tap(page, 'Command12', 'Ordine a fornitore');
+  await tap(page, 'Command13', 'Ordini in corso');
+  await cell(page, 'ord', 1, 1).filter({ hasText: '12' }).click();
+  await control(page, 'Command5').click();
+  await waitText(page, 'numerow', '12');
+  await control(page, 'eanw').click();
+  await waitFocus(page, 'eanw');
+}
+
 // Every URL the page asks for, to show that nothing comes from elsewhere.
 function requests(page) {
   const urls = [];
@@ -143,22 +160,26 @@ describe('scanning with the camera', { timeout: 4 * 60000 }, () => {
       await page.close();
     });
 
+  test('a scanner sending FNC1 as Ctrl+] reads a case label at receiving too',
+    { timeout: TEST_TIMEOUT }, async () => {
+      const store = await caseCamera.startStore('scanner', SUPPLIER_FIXTURE);
+      const page = await caseCamera.newPage();
+      await openOrder(page, store.url);
+      await page.keyboard.press('Control+BracketRight');
+      await page.keyboard.type('0218001234567894372');
+      await page.keyboard.press('Control+BracketRight');
+      await page.keyboard.type('10L-KEY-9\n');
+      await waitText(page, 'lottofw', 'L-KEY-9');
+      await waitText(page, 'collicw', '2');
+      await waitText(page, 'quanciw', '12');
+      await page.close();
+    });
+
   test('receiving reads a GS1-128 case label: EAN, lot and packages filled in',
     { timeout: TEST_TIMEOUT }, async () => {
       const store = await caseCamera.startStore('receiving', SUPPLIER_FIXTURE);
       const page = await caseCamera.newPage();
-      await page.goto(store.url);
-      await tap(page, 'Command6', 'ALTRI');
-      await cell(page, 'flex1', 1, 2).filter({ hasText: 'ACME ALIMENTARI SPA' }).click();
-      await control(page, 'Command9').click();
-      await tap(page, 'Command12', 'Ordine a fornitore');
-      await tap(page, 'Command13', 'Ordini in corso');
-      await cell(page, 'ord', 1, 1).filter({ hasText: '12' }).click();
-      await control(page, 'Command5').click();
-      await waitText(page, 'numerow', '12');
-      await control(page, 'eanw').click();
-      await waitFocus(page, 'eanw');
-
+      await openOrder(page, store.url);
       await scanWithCamera(page);
       await waitText(page, 'descrw', PASTA.name);
       await waitText(page, 'eanw', PASTA.ean);
