@@ -203,12 +203,11 @@ std::string DataFolderProblem(const std::string& command, const std::filesystem:
   if (status.type() == std::filesystem::file_type::not_found) {
     if (command == "demo") return {};  // made with the demo store
     if (command == "script") return "la cartella dei dati " + shown + " non esiste";
-    return "la cartella dei dati " + shown + " non esiste: crearla con `gestione-wifi init --data " +
-           dir.string() + "`";
+    return "la cartella dei dati " + shown +
+           " non esiste: crearla con `gestione-wifi init --data " + dir.string() + "`";
   }
   if (error) return "impossibile leggere la cartella dei dati " + shown + ": " + error.message();
-  if (status.type() != std::filesystem::file_type::directory)
-    return shown + " non è una cartella";
+  if (status.type() != std::filesystem::file_type::directory) return shown + " non è una cartella";
   if (::access(dir.c_str(), R_OK | X_OK) != 0)
     return "impossibile leggere la cartella dei dati " + shown;
   return {};

@@ -241,7 +241,8 @@ bool PairingStore::revoke(const std::string& name) {
 PairingThrottle::Verdict PairingThrottle::admit(const std::string& client, Clock::time_point now) {
   std::lock_guard guard(mutex_);
   if (clients_.size() > 4096)
-    std::erase_if(clients_, [&](const auto& entry) { return now - entry.second.last_try > kForget; });
+    std::erase_if(clients_,
+                  [&](const auto& entry) { return now - entry.second.last_try > kForget; });
   Record& record = clients_[client];
   if (record.tries > 0 && now - record.last_try > kForget) record = {};
   Verdict verdict;

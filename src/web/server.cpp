@@ -175,8 +175,10 @@ class LocalHosts {
       host = authority.substr(1, end - 1);
       std::string_view rest = authority.substr(end + 1);
       if (!rest.empty() && !rest.starts_with(':')) return false;
-      if (!rest.empty()) port = rest.substr(1);
-      else port = {};
+      if (!rest.empty())
+        port = rest.substr(1);
+      else
+        port = {};
       if (rest.empty()) return portMatches(std::nullopt, default_port) && isLocalAddress(host);
     } else if (size_t colon = authority.find(':'); colon != std::string_view::npos) {
       host = authority.substr(0, colon);
@@ -264,9 +266,8 @@ struct Caps {
 Caps CapsFor(size_t files) {
   Caps caps;
   caps.files = files;
-  const size_t spare = files > kReservedFiles + 2 * kMinConnections
-                           ? files - kReservedFiles
-                           : 2 * kMinConnections;
+  const size_t spare =
+      files > kReservedFiles + 2 * kMinConnections ? files - kReservedFiles : 2 * kMinConnections;
   caps.connections = std::max(kMinConnections, spare / 4);
   caps.sessions = std::clamp((spare - caps.connections) / kFilesPerSession, size_t(1),
                              SessionTable::kMaxSessions);
@@ -403,8 +404,7 @@ struct WebServer::Impl {
       return std::nullopt;
     if (header.method() != http::verb::post) return Json(405, ErrorJson("method"));
     std::string_view origin = header[http::field::origin];
-    if (header.find(http::field::origin) != header.end() &&
-        !OriginAllowed(origin, scheme(), hosts))
+    if (header.find(http::field::origin) != header.end() && !OriginAllowed(origin, scheme(), hosts))
       return Json(403, ErrorJson("request from another site"));
     std::string type = Lower(header[http::field::content_type]);
     if (type != "application/json" && !type.starts_with("application/json;"))
@@ -605,7 +605,7 @@ struct WebServer::Impl {
   LocalHosts hosts;
   const Caps caps;
   std::mutex admission_mutex;
-  size_t connections = 0;  // guarded by admission_mutex
+  size_t connections = 0;                           // guarded by admission_mutex
   std::map<asio::ip::address, size_t> per_address;  // guarded by admission_mutex
   std::optional<ssl::context> tls;
   asio::io_context io{kIoThreads};
@@ -681,12 +681,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     parser_->header_limit(kMaxHeaderBytes);
     parser_->body_limit(WebServer::kMaxRequestBytes);
     lowest().expires_after(kHeaderTime);
-    http::async_read_header(stream_, buffer_, *parser_,
-                            [self = this->shared_from_this()](beast::error_code error, size_t used) {
-                              if (error) return self->refuse(error);
-                              self->parsed_ = used;
-                              self->checkHeader();
-                            });
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code error, size_t used) {
+          if (error) return self->refuse(error);
+          self->parsed_ = used;
+          self->checkHeader();
+        });
   }
 
   // Answers at once what the header decides; the body is then left unread.
@@ -773,7 +774,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     if (!reply.cookie.empty()) response_.set(http::field::set_cookie, reply.cookie);
     if (!reply.location.empty()) response_.set(http::field::location, reply.location);
-    if (reply.retry_after > 0) response_.set(http::field::retry_after, std::to_string(reply.retry_after));
+    if (reply.retry_after > 0)
+      response_.set(http::field::retry_after, std::to_string(reply.retry_after));
     response_.keep_alive(keep_alive);
     response_.prepare_payload();
     if (head_) response_.body().clear();
@@ -809,12 +811,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void drain() {
     buffer_.clear();
-    stream_.async_read_some(
-        buffer_.prepare(4096), [self = this->shared_from_this()](beast::error_code error, size_t size) {
-          self->drained_ += size;
-          if (error || self->drained_ > kMaxDrainedBytes) return self->lowest().close();
-          self->drain();
-        });
+    stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](
+                                                       beast::error_code error, size_t size) {
+      self->drained_ += size;
+      if (error || self->drained_ > kMaxDrainedBytes) return self->lowest().close();
+      self->drain();
+    });
   }
 
   WebServer::Impl& server_;
@@ -825,7 +827,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   http::response<http::string_body> response_;
   const bool redirect_;
   WebServer::Impl::Caller caller_;
-  size_t parsed_ = 0;  // bytes of the request the parser has taken
+  size_t parsed_ = 0;       // bytes of the request the parser has taken
   bool body_left_ = false;  // closing with some of the request unread
   size_t drained_ = 0;
   bool first_ = true;

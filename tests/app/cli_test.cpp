@@ -184,17 +184,25 @@ TEST(CommandLineTest, HelpAndDataFoldersThatCannotBeUsed) {
       {{"-h"}, 0, "uso: gestione-wifi", ""},
       {{"serve", "--help"}, 0, "uso: gestione-wifi", ""},
       {{"pair", "--data", missing, "-h"}, 0, "uso: gestione-wifi", ""},
-      {{"serve", "--data", missing}, 1, "",
+      {{"serve", "--data", missing},
+       1,
+       "",
        "gestione-wifi: la cartella dei dati \"" + missing + "\" " + init_hint},
-      {{"pair", "--data", missing}, 1, "",
+      {{"pair", "--data", missing},
+       1,
+       "",
        "gestione-wifi: la cartella dei dati \"" + missing + "\" " + init_hint},
-      {{"terminals", "--data", missing}, 1, "",
+      {{"terminals", "--data", missing},
+       1,
+       "",
        "gestione-wifi: la cartella dei dati \"" + missing + "\" " + init_hint},
       {{"serve", "--data", file}, 1, "", "gestione-wifi: \"" + file + "\" non è una cartella\n"},
       {{"demo", "--data", file}, 1, "", "gestione-wifi: \"" + file + "\" non è una cartella\n"},
       {{"pair", "--data", file}, 1, "", "gestione-wifi: \"" + file + "\" non è una cartella\n"},
-      {{"script", "--data", missing}, 2,
-       "error 0: la cartella dei dati \"" + missing + "\" non esiste\n", ""},
+      {{"script", "--data", missing},
+       2,
+       "error 0: la cartella dei dati \"" + missing + "\" non esiste\n",
+       ""},
       {{"script", "--data", file}, 2, "error 0: \"" + file + "\" non è una cartella\n", ""},
       {{"pair", "--data", broken}, 1, "", "gestione-wifi: "},
       {{"serve", "--data", missing, "--listen", "nowhere"}, 2, "", "uso: gestione-wifi"},
@@ -204,10 +212,14 @@ TEST(CommandLineTest, HelpAndDataFoldersThatCannotBeUsed) {
     std::string shown;
     for (const auto& word : c.args) shown += word + " ";
     EXPECT_EQ(run.status, c.status) << shown;
-    if (c.out.empty()) EXPECT_EQ(run.out, "") << shown;
-    else EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << shown << run.out;
-    if (c.err.empty()) EXPECT_EQ(run.err, "") << shown;
-    else EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << shown << run.err;
+    if (c.out.empty())
+      EXPECT_EQ(run.out, "") << shown;
+    else
+      EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << shown << run.out;
+    if (c.err.empty())
+      EXPECT_EQ(run.err, "") << shown;
+    else
+      EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << shown << run.err;
   }
   if (::geteuid() != 0) {  // the superuser reads any folder
     const std::string closed = (dir.path() / "chiusa").string();
@@ -215,7 +227,8 @@ TEST(CommandLineTest, HelpAndDataFoldersThatCannotBeUsed) {
     std::filesystem::permissions(closed, std::filesystem::perms::none);
     Outcome run = Program({"serve", "--data", closed});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "gestione-wifi: impossibile leggere la cartella dei dati \"" + closed + "\"\n");
+    EXPECT_EQ(run.err,
+              "gestione-wifi: impossibile leggere la cartella dei dati \"" + closed + "\"\n");
     std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
   }
 }
@@ -299,7 +312,9 @@ TEST(CommandLineTest, BeyondLoopbackTheServerMakesItsCertificateAndPrintsACode) 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.find(":::"), std::string::npos) << run.out;
   std::smatch opened;
-  EXPECT_TRUE(std::regex_search(run.out, opened, std::regex("i terminali aprono https://[0-9.]+:" + printed[1].str() + "/\n")))
+  EXPECT_TRUE(std::regex_search(
+      run.out, opened,
+      std::regex("i terminali aprono https://[0-9.]+:" + printed[1].str() + "/\n")))
       << run.out;
 }
 
@@ -318,16 +333,17 @@ class Terminal {
     for (const std::string& event : events)
       list += (list.empty() ? "" : ",") + std::string("{\"seq\":") + std::to_string(++seq_) + "," +
               event.substr(1);
-    auto result = http_.Post("/api/events",
-                             R"({"session":")" + session_ + R"(","events":[)" + list + "]}",
-                             "application/json");
+    auto result =
+        http_.Post("/api/events", R"({"session":")" + session_ + R"(","events":[)" + list + "]}",
+                   "application/json");
     return result && result->status == 200 ? result->body : std::string();
   }
   // ACCEDI, "Ordini", "SALA", "Inserisco Articoli": the order entry.
   bool walkToOrderEntry() {
     auto started = http_.Post("/api/session", "{}", "application/json");
     std::smatch id;
-    if (!started || !std::regex_search(started->body, id, std::regex("\"session\":\"([0-9a-f]+)\"")))
+    if (!started ||
+        !std::regex_search(started->body, id, std::regex("\"session\":\"([0-9a-f]+)\"")))
       return false;
     session_ = id[1];
     std::string state;
@@ -358,8 +374,9 @@ TEST(CommandLineTest, UnderAThousandOpenFilesIdleConnectionsTerminalsAndSessions
   const std::string data = (dir.path() / "negozio").string();  // demo makes it
   Child server({"demo", "--data", data, "--listen", "127.0.0.1:0"}, 1024);
   std::smatch caps = server.awaitLine(
-      std::regex("fino a ([0-9]+) connessioni e ([0-9]+) sessioni \\(limite di 1024 file aperti\\)\n"
-                 ".*on http://127\\.0\\.0\\.1:([0-9]+)/"),
+      std::regex(
+          "fino a ([0-9]+) connessioni e ([0-9]+) sessioni \\(limite di 1024 file aperti\\)\n"
+          ".*on http://127\\.0\\.0\\.1:([0-9]+)/"),
       120s);
   ASSERT_FALSE(caps.empty());
   constexpr int kIdle = 100, kScanning = 20, kEntering = 100;

@@ -48,7 +48,8 @@ constexpr auto kGenerousRoundTrip = 5s;
 class RawSocket {
  public:
   // From `source` when given (a loopback address other than 127.0.0.1).
-  explicit RawSocket(int port, in_addr_t host = htonl(INADDR_LOOPBACK), const char* source = nullptr)
+  explicit RawSocket(int port, in_addr_t host = htonl(INADDR_LOOPBACK),
+                     const char* source = nullptr)
       : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     timeval limit{20, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
@@ -372,11 +373,13 @@ TEST_F(ServerTest, ChunkFramingCountsAgainstTheHeaderLimit) {
   auto chunks = [](int count, size_t extension) {
     std::string body;
     for (int i = 0; i < count; ++i)
-      body += (extension ? "1;" + std::string(extension, 'x') : "1") + "\r\n" + "{}"[i % 2] + "\r\n";
+      body +=
+          (extension ? "1;" + std::string(extension, 'x') : "1") + "\r\n" + "{}"[i % 2] + "\r\n";
     return body;
   };
   std::string trailers;
-  for (int i = 0; i < 400; ++i) trailers += "X-Trailer-" + std::to_string(i) + ": " + std::string(50, 't') + "\r\n";
+  for (int i = 0; i < 400; ++i)
+    trailers += "X-Trailer-" + std::to_string(i) + ": " + std::string(50, 't') + "\r\n";
   const std::pair<std::string, int> cases[] = {
       {chunks(2, 3) + "0\r\nX-Trailer: 1\r\n\r\n", 200},
       {chunks(1, 20000) + "1\r\n}\r\n0\r\n\r\n", 431},
@@ -434,8 +437,8 @@ TEST_F(ServerTest, ChunkExtensionsAndTrailersLeaveAnUnpairedHttpsServerItsMemory
     clients.emplace_back([&, c] {
       const std::string path = c % 2 ? "/api/pair" : "/api/events";
       const bool trailers = c >= 2;
-      const std::string filler = trailers ? "X-Trailer: " + std::string(4000, 't') + "\r\n"
-                                          : std::string(16 * 1024, 'x');
+      const std::string filler =
+          trailers ? "X-Trailer: " + std::string(4000, 't') + "\r\n" : std::string(16 * 1024, 'x');
       while (sent < kBytes && Clock::now() < deadline) {
         TlsWriter writer(port_, "127.0.0.2");
         if (!writer.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
@@ -514,10 +517,10 @@ TEST_F(ServerTest, PairingSetsAPrivateTokenAndWrongCodesMakeOnlyTheirClientWait)
   ASSERT_EQ(StatusOf(answer), 200) << answer;
   EXPECT_NE(answer.find(R"({"terminal":"terminale 1"})"), std::string::npos);
   std::smatch cookie;
-  EXPECT_TRUE(std::regex_search(
-      answer, cookie,
-      std::regex("Set-Cookie: gw-terminal=[0-9a-f]{64}; Path=/; Max-Age=[0-9]+; "
-                 "HttpOnly; SameSite=Strict\r\n")))
+  EXPECT_TRUE(
+      std::regex_search(answer, cookie,
+                        std::regex("Set-Cookie: gw-terminal=[0-9a-f]{64}; Path=/; Max-Age=[0-9]+; "
+                                   "HttpOnly; SameSite=Strict\r\n")))
       << answer;
   EXPECT_EQ(StatusOf(PairFrom(port_, "127.0.0.3", code)), 429) << "one terminal per code";
   // The first client, once its wait is over, pairs with a new code.
