@@ -1,6 +1,7 @@
 // Supplier order detail "plov10".
 #include "supplier/plov10.h"
 
+#include <iostream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -203,7 +204,8 @@ void plov10::Command4_Click() {
     return;
   SessionContext& s = session();
   if (s.pathdati.empty() || !ordine.isOpen()) return;
-  db::Transaction transaction(databases().open(s.pathdati));
+  db::Database& store = databases().open(s.pathdati);
+  db::Transaction transaction(store);
   // The lines as they stand now, so that none written meanwhile is left.
   elenca(ordine.Caption);
   db::QueryRecordset& lines = ordine.Recordset();
@@ -214,8 +216,8 @@ void plov10::Command4_Click() {
   Data2.Refresh();
   if (!Data2.Recordset().eof()) Data2.Recordset().remove();
   for (; !lines.eof(); lines.moveNext()) lines.remove();
+  terminal().audit(store, name(), "CANCELLAZIONE ORDINE FORNITORE", s.numero);
   transaction.commit();
-  terminal().audit(name(), "CANCELLAZIONE ORDINE FORNITORE", s.numero);
   Unload();
   Show("plov08");
 }
@@ -296,6 +298,16 @@ void plov10::Command3_Click() {
       terminal().frontEnd().print(job);
     } catch (const PrintError& error) {
       not_printed.push_back(which + ": " + error.what());
+      continue;
+    }
+    // The job writes no row: its record stands alone, once the printer
+    // has it.
+    try {
+      terminal().audit(databases().open(s.pathdati), name(),
+                       "STAMPA ETICHETTE RIGA " + std::to_string(line), s.numero);
+    } catch (const db::Error& error) {
+      std::cerr << "gestione-wifi: stampa etichette non registrata (ordine " << s.numero
+                << " riga " << line << "): " << error.what() << "\n";
     }
   }
   if (not_printed.empty()) {
