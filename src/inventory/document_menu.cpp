@@ -42,23 +42,11 @@ const MenuMessages& MessagesOf(DocumentKind kind) {
 
 }  // namespace
 
-std::optional<int16_t> OperatorSlot(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  double value;
-  try {
-    value = vb::Round(vb::Val(text));
-  } catch (const vb::RuntimeError&) {
-    return std::nullopt;
-  }
-  if (value < 1 || value > 32767) return std::nullopt;
-  return static_cast<int16_t>(value);
-}
-
 DocumentMenu::DocumentMenu(Terminal& terminal, const FormSpec& spec, DocumentKind kind)
     : Screen(terminal, spec), inventario(terminal.databases()), kind_(kind) {}
 
 bool DocumentMenu::operatorChosen(const TextBox& operw) {
-  const std::optional<int16_t> slot = OperatorSlot(operw.Text());
+  const std::optional<int16_t> slot = shared::OperatorSlot(operw.Text());
   if (!slot) {
     MsgBox(kNoOperator);
     return false;

@@ -4,29 +4,12 @@
 // confirmation con_inv.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
 #include "inventory/con_inv.h"
+#include "shared/document_look.h"
 
 namespace gw::inventory {
-
-// The look of the two menus: the design height, the yellow title strip, the
-// big buttons and the exit button.
-inline constexpr int kDocumentMenuHeight = 10425;
-inline constexpr ui::Color kActionBack = 0x0080FFFF;
-inline constexpr ui::Color kExitBack = 0x00C0C0FF;
-inline constexpr ui::Font kActionFont{"Arial Black", 22, true};
-inline constexpr int kActionLeft = 120;
-inline constexpr int kActionWidth = 8775;
-inline constexpr int kActionHeight = 1575;
-
-// The slot an operator box names, read as Val reads it and rounded half to
-// even ("2.6" is 3, "2,6" is 2); nullopt unless it is a slot from 1 to 32767.
-std::optional<int16_t> OperatorSlot(std::string_view text);
 
 class DocumentMenu : public ui::Screen {
  public:

@@ -10,6 +10,13 @@ namespace gw::inventory {
 namespace {
 
 using namespace ui;
+using shared::kActionBack;
+using shared::kActionFont;
+using shared::kActionHeight;
+using shared::kActionLeft;
+using shared::kActionWidth;
+using shared::kDocumentMenuHeight;
+using shared::kExitBack;
 
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{.name = "morvi01b", .height = kDocumentMenuHeight, .back = kMenuBack};

@@ -8,6 +8,13 @@ namespace gw::inventory {
 namespace {
 
 using namespace ui;
+using shared::kActionBack;
+using shared::kActionFont;
+using shared::kActionHeight;
+using shared::kActionLeft;
+using shared::kActionWidth;
+using shared::kDocumentMenuHeight;
+using shared::kExitBack;
 
 constexpr Color kTitleBack = kYellow;
 constexpr Color kYes = 0x00C0FFC0;

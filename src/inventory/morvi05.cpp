@@ -13,11 +13,18 @@
 #include "core/vb/vb.h"
 #include "lookup/article_lookup.h"
 #include "lookup/keypad.h"
+#include "shared/code_rules.h"
 
 namespace gw::inventory {
 namespace {
 
 using namespace ui;
+using shared::Blank;
+using shared::CountedArticle;
+using shared::CountedCode;
+using shared::IsVariablePriceCode;
+using shared::LabelQuantity;
+using shared::ResolveCountedCode;
 
 constexpr Font kLabelFont{"Arial", 12, true};
 constexpr Font kFieldFont{"Arial", 14, true};
@@ -120,7 +127,6 @@ constexpr int kDown = 40;
 constexpr double kMostCounted = 1000;
 // Internal article codes are Long.
 constexpr double kLargestCode = std::numeric_limits<int32_t>::max();
-constexpr size_t kVariablePriceLength = 13;
 constexpr size_t kInStorePrefix = 7;
 
 constexpr std::string_view kPriceFormat = "###,##0.00";
@@ -131,17 +137,6 @@ constexpr std::string_view kNoArchive = "ATTENZIONE !!!. Non è stato selezionat
 constexpr std::string_view kDeleteQuestion =
     "Attenzione  !!  Sei sicuro di voler Eliminare questo articolo ?";
 constexpr std::string_view kDeleteTitle = "Elimina articolo";
-
-bool Blank(std::string_view text) {
-  return vb::Trim(text).empty();
-}
-
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 
 bool Whole(double number) {
   return number == std::trunc(number);
@@ -171,42 +166,6 @@ Value Added(const Value& counted, double quantity) {
 }
 
 }  // namespace
-
-// --- Rules of the code field ------------------------------------------------
-
-bool IsVariablePriceCode(std::string_view code) {
-  const std::string trimmed = vb::Trim(code);
-  return vb::Len(trimmed) == kVariablePriceLength && trimmed.front() == '2';
-}
-
-double LabelQuantity(std::string_view code, double przpub) {
-  double cents = 0;  // stays 0 when the characters are no number
-  vb::TryCDbl(vb::Mid(vb::Trim(code), 8, 5), cents);
-  const float price = static_cast<float>(cents / 100);
-  return vb::Round(price / przpub, 3);
-}
-
-std::string CountedCode(std::string_view text) {
-  const std::string trimmed = vb::Trim(text);
-  if (trimmed.size() > 12 || !AllDigits(trimmed)) return trimmed;
-  return std::string(13 - trimmed.size(), '0') + trimmed;
-}
-
-CountedArticle ResolveCountedCode(db::Database& store, std::string_view typed) {
-  const std::optional<double> number = lookup::CodeNumber(typed);
-  if (!number || !Whole(*number)) return {};
-  lookup::ArticleCodes codes(store);
-  if (*number < lookup::kFirstEanNumber) {
-    const int32_t whole = static_cast<int32_t>(*number);
-    if (std::optional<std::string> ean = codes.eanOf(whole))
-      return {CountedArticle::Outcome::Internal, *ean, whole};
-    if (std::optional<lookup::InternalMatch> match = lookup::FindShortenedCode(codes, *number))
-      return {CountedArticle::Outcome::Internal, match->ean, match->codcasa};
-  }
-  std::string ean = lookup::Ean13(*number);
-  const int32_t codcasa = codes.articleOf(ean).value_or(0);
-  return {CountedArticle::Outcome::Ean, std::move(ean), codcasa};
-}
 
 // --- The screen -------------------------------------------------------------
 

@@ -13,11 +13,13 @@
 #include "labels/label_marks.h"
 #include "lookup/article_lookup.h"
 #include "lookup/price_lookup.h"
+#include "shared/code_rules.h"
 
 namespace gw::labels {
 namespace {
 
 using namespace ui;
+using shared::Blank;
 
 constexpr Font kLabelFont{"Arial", 12, true};
 constexpr Font kFieldFont{"Arial", 14, true};
@@ -63,10 +65,6 @@ constexpr std::string_view kNoArticle = "???? Articolo non esiste ...";
 constexpr std::string_view kAlreadyMarked = "ATTENZIONE !!!! Prodotto gia caricato ...";
 constexpr std::string_view kNoPriceList = "ATTENZIONE !!!! Articolo inesistente ...";
 constexpr std::string_view kWrongQuantity = "ATTENZIONE ! Inserire la Q.tà corretta";
-
-bool Blank(std::string_view text) {
-  return vb::Trim(text).empty();
-}
 
 }  // namespace
 

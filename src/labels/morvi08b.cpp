@@ -10,11 +10,11 @@
 #include "core/ui/terminal.h"
 #include "core/vb/codes.h"
 #include "core/vb/vb.h"
-#include "inventory/morvi05.h"
 #include "labels/code_field.h"
 #include "labels/price_change.h"
 #include "lookup/article_lookup.h"
 #include "lookup/price_lookup.h"
+#include "shared/code_rules.h"
 
 namespace gw::labels {
 namespace {
@@ -161,7 +161,7 @@ void morvi08b::eanw_KeyPress(int& key_ascii) {
   svuota();
   codicequibw.setText("");
   const std::string code = vb::Trim(eanw.Text());
-  if (!inventory::IsVariablePriceCode(code) || !prezzoVariabile(code)) codiceOrdinario();
+  if (!shared::IsVariablePriceCode(code) || !prezzoVariabile(code)) codiceOrdinario();
   if (!descrw.Text().empty() && !descrw.Text().starts_with("????")) nuovopvw.SetFocus();
 }
 
@@ -201,16 +201,16 @@ bool morvi08b::prezzoVariabile(const std::string& code) {
 void morvi08b::codiceOrdinario() {
   SessionContext& s = session();
   eanw.setText(lookup::WithLeadingZero(eanw.Text()));
-  const inventory::CountedArticle found =
-      inventory::ResolveCountedCode(databases().open(s.pathdati), eanw.Text());
-  if (found.outcome == inventory::CountedArticle::Outcome::NotACode) {
+  const shared::CountedArticle found =
+      shared::ResolveCountedCode(databases().open(s.pathdati), eanw.Text());
+  if (found.outcome == shared::CountedArticle::Outcome::NotACode) {
     descrw.setText(std::string(kNoArticle));
     chiaro();
     return;
   }
   s.ean = found.ean;
   s.codcasa = found.codcasa;
-  if (found.outcome == inventory::CountedArticle::Outcome::Internal) eanw.setText(s.ean.str());
+  if (found.outcome == shared::CountedArticle::Outcome::Internal) eanw.setText(s.ean.str());
   codicequibw.setText(std::to_string(s.codcasa));
   anagr();
   if (descrw.Text().starts_with("????")) chiaro();
@@ -350,7 +350,7 @@ void morvi08b::carica() {
   SessionContext& s = session();
   const std::string typed = eanw.Text();
   std::optional<std::string> code = typed;
-  if (!inventory::IsVariablePriceCode(typed)) code = ThirteenDigits(typed);
+  if (!shared::IsVariablePriceCode(typed)) code = ThirteenDigits(typed);
   s.ean = code.value_or("");
   const std::optional<double> price = Number(nuovopvw.Text());
   std::optional<std::string_view> refusal;

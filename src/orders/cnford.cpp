@@ -7,6 +7,7 @@
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
+#include "shared/code_rules.h"
 
 namespace gw::orders {
 namespace {
@@ -63,8 +64,6 @@ constexpr std::string_view kDepartmentRows = "SELECT * FROM ordine WHERE tipord 
 constexpr std::string_view kOrderLineOfEan =
     "SELECT * FROM movimenti WHERE bannoc = ? and bnumer = ? and eanrig = ?";
 
-constexpr size_t kEanLength = 13;
-
 std::string Fixed(std::string_view text, size_t width) {
   FixedText fixed(width);
   fixed = text;
@@ -114,17 +113,10 @@ ArticleData ReadArticle(const db::Recordset& articolo) {
 
 }  // namespace
 
-std::string OrderLineEan(std::string_view eanrig) {
-  std::string ean = vb::RTrim(eanrig);
-  size_t length = vb::Len(ean);
-  if (length < kEanLength) ean.insert(0, kEanLength - length, '0');
-  return ean;
-}
-
 OrderLine BuildOrderLine(ConfirmMode mode, const WorkingLine& row, int32_t code,
                          const ArticleData* article) {
   OrderLine line;
-  line.eanrig = OrderLineEan(row.eanrig);
+  line.eanrig = shared::OrderLineEan(row.eanrig);
   line.quantita = row.colli;
   line.prezzo = article ? article->przart : 0;
   if (mode == ConfirmMode::NewOrder) {

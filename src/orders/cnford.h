@@ -60,10 +60,6 @@ struct OrderLine {
   double totrig = 0;
 };
 
-// The EAN of an order line: the working code without its trailing blanks,
-// left-padded with "0" to 13 characters when shorter.
-std::string OrderLineEan(std::string_view eanrig);
-
 // The line of a working row with `colli` not 0. `code` is the article code
 // found for the row's EAN (or the row's own code); `article` is null when
 // "articolo" has no such article.

@@ -16,11 +16,13 @@
 #include "core/vb/vb.h"
 #include "lookup/article_lookup.h"
 #include "lookup/price_lookup.h"
+#include "shared/code_rules.h"
 
 namespace gw::orders {
 namespace {
 
 using namespace ui;
+using shared::Blank;
 
 constexpr Font kLabelFont{"Arial", 12, true};
 constexpr Font kFieldFont{"Arial", 14, true};
@@ -83,10 +85,6 @@ constexpr std::string_view kWrongLine = "ATTENZIONE ! Codice o Q.tà inserite no
 
 // The units of measure a double click on umw goes through, in turn.
 constexpr std::string_view kUnits[] = {"CT", "BS", "PZ", "PD"};
-
-bool Blank(std::string_view text) {
-  return vb::Trim(text).empty();
-}
 
 // A scanner types digits only; "1e308" is a number typed by hand.
 bool IsScannedCode(std::string_view text) {

@@ -7,9 +7,9 @@
 #include "core/session/session_context.h"
 #include "core/ui/menu_style.h"
 #include "core/ui/terminal.h"
-#include "inventory/document_menu.h"
 #include "receipts/receipt_rules.h"
 #include "receipts/till_transfer.h"
+#include "shared/document_look.h"
 
 namespace gw::receipts {
 namespace {
@@ -17,18 +17,18 @@ namespace {
 using namespace ui;
 
 // The look of the document menus.
-using inventory::kActionBack;
-using inventory::kActionFont;
-using inventory::kActionHeight;
-using inventory::kActionLeft;
-using inventory::kActionWidth;
-using inventory::kExitBack;
+using shared::kActionBack;
+using shared::kActionFont;
+using shared::kActionHeight;
+using shared::kActionLeft;
+using shared::kActionWidth;
+using shared::kExitBack;
 
 constexpr Font kFieldFont{"Arial", 20, true};
 
 // --- Layout ---------------------------------------------------------------
 constexpr FormSpec kForm{
-    .name = "sco01", .caption = "", .height = inventory::kDocumentMenuHeight, .back = kMenuBack};
+    .name = "sco01", .caption = "", .height = shared::kDocumentMenuHeight, .back = kMenuBack};
 
 // clang-format off
 constexpr ControlSpec kCommand1 {.name = "Command1",  .caption = "GESTIONE SCONTRINI", .left =    0, .top =    0, .width = 8895, .height =  495, .back = kMenuTitleBack, .font = kMenuTitleFont};
@@ -78,7 +78,7 @@ void sco01::Form_Load() {
 // or the next free number when another terminal has taken it meanwhile.
 void sco01::Command12_Click() {
   SessionContext& s = session();
-  const std::optional<int16_t> number = inventory::OperatorSlot(operw.Text());
+  const std::optional<int16_t> number = shared::OperatorSlot(operw.Text());
   if (!number) {
     operw.SetFocus();
     return;

@@ -11,15 +11,16 @@
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
-#include "inventory/morvi05.h"
 #include "lookup/article_lookup.h"
 #include "lookup/keypad.h"
 #include "receipts/receipt_rules.h"
+#include "shared/code_rules.h"
 
 namespace gw::receipts {
 namespace {
 
 using namespace ui;
+using shared::Blank;
 
 constexpr Font kLabelFont{"Arial", 12, true};
 constexpr Font kFieldFont{"Arial", 14, true};
@@ -86,10 +87,6 @@ constexpr std::string_view kNoArchive = "ATTENZIONE !!!. Non è stato selezionat
 constexpr std::string_view kDeleteQuestion =
     "Attenzione  !!  Sei sicuro di voler Eliminare questo articolo ?";
 constexpr std::string_view kDeleteTitle = "Elimina articolo";
-
-bool Blank(std::string_view text) {
-  return vb::Trim(text).empty();
-}
 
 // The article code typed into codcasaw; 0 when it is none.
 int32_t ArticleNumber(std::string_view text) {
@@ -251,16 +248,16 @@ void sco02::codiceOrdinario() {
   s.ean = "";
   s.codcasa = 0;
   mostraCodice(lookup::WithLeadingZero(eanw.Text()));
-  const inventory::CountedArticle found =
-      inventory::ResolveCountedCode(databases().open(s.pathdati), eanw.Text());
-  if (found.outcome == inventory::CountedArticle::Outcome::NotACode) {
+  const shared::CountedArticle found =
+      shared::ResolveCountedCode(databases().open(s.pathdati), eanw.Text());
+  if (found.outcome == shared::CountedArticle::Outcome::NotACode) {
     descrw.setText(std::string(kNoArticle));
     chiaro();
     return;
   }
   s.ean = found.ean;
   s.codcasa = found.codcasa;
-  if (found.outcome == inventory::CountedArticle::Outcome::Internal) mostraCodice(s.ean.str());
+  if (found.outcome == shared::CountedArticle::Outcome::Internal) mostraCodice(s.ean.str());
   anagr();
   if (descrw.Text().starts_with("????")) chiaro();
 }
@@ -432,7 +429,7 @@ void sco02::quanw_KeyPress(int& key_ascii) {
     return;
   }
   SessionContext& s = session();
-  s.ean = inventory::CountedCode(eanw.Text());
+  s.ean = shared::CountedCode(eanw.Text());
   anagr();
   if (terminal().front() != this || !quantitaPronta()) return;
   if (ReadQuantity(quanw.Text()).value_or(0) >= kRecordedTooLarge) {
@@ -450,7 +447,7 @@ void sco02::Command5_Click() {
     MsgBox(kNoCode);
     return;
   }
-  s.ean = inventory::CountedCode(eanw.Text());
+  s.ean = shared::CountedCode(eanw.Text());
   anagr();
   if (terminal().front() != this || !quantitaPronta()) return;
   carica();

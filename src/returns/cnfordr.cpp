@@ -5,14 +5,14 @@
 #include "core/session/fixed_text.h"
 #include "core/session/session_context.h"
 #include "core/vb/vb.h"
-#include "orders/cnford.h"
+#include "shared/code_rules.h"
 
 namespace gw::returns {
 namespace {
 
 using namespace ui;
-using supplier::PriceListArticle;
-using supplier::WorkingRow;
+using shared::PriceListArticle;
+using shared::WorkingRow;
 
 constexpr Font kLabelFont{"Arial", 10, true};
 constexpr Font kFieldFont{"Arial", 12, true};
@@ -21,7 +21,7 @@ constexpr Color kBlue = 0x00FF0000;
 
 // --- Layout ---------------------------------------------------------------
 // clang-format off
-constexpr supplier::WorkConfirmationLayout kLayout{
+constexpr shared::WorkConfirmationLayout kLayout{
     .form = {.name = "cnfordr", .caption = "Conferma Resi", .width = 3915, .height = 3720, .full_screen = false},
     .Label1 =       {.name = "Label1",       .caption = "Anno",                .left =  120, .top =  105, .width = 1695, .height = 285, .font = kLabelFont},
     .annow =        {.name = "annow",        .caption = "",                    .left = 1920, .top =   60, .width = 1095, .height = 375, .font = kFieldFont, .max_length = 4, .align = Align::Center, .keyboard = Keyboard::Numeric},
@@ -38,7 +38,7 @@ constexpr supplier::WorkConfirmationLayout kLayout{
 };
 // clang-format on
 
-constexpr supplier::WorkConfirmationParams kParams{
+constexpr shared::WorkConfirmationParams kParams{
     .work_table = "resi",
     .header_table = "reste",
     .line_table = "resmo",
@@ -81,10 +81,10 @@ ReturnLine BuildReturnLine(const WorkingRow& row, const PriceListArticle* articl
   line.costo = article ? article->cofart : 0;
   line.colli = row.colli;
   line.quantita = line.imballo * row.colli;
-  line.descrizione = article ? Fixed(article->desart, 35) : supplier::MissingArticleText();
+  line.descrizione = article ? Fixed(article->desart, 35) : shared::MissingArticleText();
   line.iva = article ? article->ivart : 0;
   line.desgru = article ? Fixed(article->desgru, 20) : "";
-  line.eanrig = orders::OrderLineEan(row.eanrig);
+  line.eanrig = shared::OrderLineEan(row.eanrig);
   line.totrig = line.imballo * row.colli * line.costo;
   return line;
 }

@@ -7,7 +7,7 @@
 // the lines are appended to that note instead, without touching the stock.
 #pragma once
 
-#include "supplier/work_confirmation.h"
+#include "shared/work_confirmation.h"
 
 namespace gw::returns {
 
@@ -27,10 +27,9 @@ struct ReturnLine {
   double totrig = 0;
 };
 
-ReturnLine BuildReturnLine(const supplier::WorkingRow& row,
-                           const supplier::PriceListArticle* article);
+ReturnLine BuildReturnLine(const shared::WorkingRow& row, const shared::PriceListArticle* article);
 
-class cnfordr final : public supplier::WorkConfirmation {
+class cnfordr final : public shared::WorkConfirmation {
  public:
   explicit cnfordr(ui::Terminal& terminal);
 
@@ -39,8 +38,8 @@ class cnfordr final : public supplier::WorkConfirmation {
   bool pronto(Mode mode) override;
   bool destinazione(db::Database& store, int32_t numero) override;
   void intestazione(db::Database& store, int32_t numero) override;
-  void riga(db::Database& store, Mode mode, const supplier::WorkingRow& row,
-            const supplier::PriceListArticle* article, int32_t numero, int counter) override;
+  void riga(db::Database& store, Mode mode, const shared::WorkingRow& row,
+            const shared::PriceListArticle* article, int32_t numero, int counter) override;
   // What went back leaves the stock of the article and of its EAN.
   void scarico(db::Database& store, const ReturnLine& line);
 };

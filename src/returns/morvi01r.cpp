@@ -13,7 +13,7 @@ constexpr Font kButtonFont{"Arial", 14, true};
 
 // --- Layout ---------------------------------------------------------------
 // clang-format off
-constexpr supplier::WorkMenuLayout kLayout{
+constexpr shared::WorkMenuLayout kLayout{
     .form = {.name = "morvi01r", .caption = "", .width = 4125, .height = 4200, .back = kMenuBack, .full_screen = false},
     .Command1 =  {.name = "Command1",  .caption = "GESTIONE RESI",      .left =    0, .top =    0, .width = 4125, .height = 495, .back = kMenuTitleBack, .font = kTitleFont},
     .Command12 = {.name = "Command12", .caption = "Inserisco Articoli", .left =  120, .top =  600, .width = 3885, .height = 735, .font = kButtonFont},
@@ -24,7 +24,7 @@ constexpr supplier::WorkMenuLayout kLayout{
 };
 // clang-format on
 
-constexpr supplier::WorkMenuParams kParams{
+constexpr shared::WorkMenuParams kParams{
     .entry_screen = "morvi02r",
     .view_screen = "morvi03r",
     .confirmation_screen = "cnfordr",

@@ -3,11 +3,11 @@
 // or deleted.
 #pragma once
 
-#include "supplier/work_menu.h"
+#include "shared/work_menu.h"
 
 namespace gw::returns {
 
-class morvi01r final : public supplier::WorkMenu {
+class morvi01r final : public shared::WorkMenu {
  public:
   explicit morvi01r(ui::Terminal& terminal);
 };

@@ -11,7 +11,7 @@ constexpr Font kCodeFont{"Arial", 12, true};
 
 // --- Layout ---------------------------------------------------------------
 // clang-format off
-constexpr supplier::WorkEntryLayout kLayout{
+constexpr shared::WorkEntryLayout kLayout{
     .form = {.name = "morvi02r", .caption = "Immissione Resi", .width = 4155, .height = 4200, .full_screen = false},
     .Label1 =    {.name = "Label1",    .caption = "Codice Ean",    .left =    0, .top =   60, .width = 1095, .height = 255, .font = kFont},
     .eanw =      {.name = "eanw",      .caption = "",              .left = 1140, .top =    0, .width = 2955, .height = 375, .font = kCodeFont, .keyboard = Keyboard::Scan},
@@ -45,7 +45,7 @@ constexpr supplier::WorkEntryLayout kLayout{
 };
 // clang-format on
 
-constexpr supplier::WorkEntryParams kParams{
+constexpr shared::WorkEntryParams kParams{
     .table = "resi", .needs_description = true, .cancel_clears = false};
 
 }  // namespace

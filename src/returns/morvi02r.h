@@ -4,11 +4,11 @@
 // refused; "Annulla" and Esc do nothing.
 #pragma once
 
-#include "supplier/work_entry.h"
+#include "shared/work_entry.h"
 
 namespace gw::returns {
 
-class morvi02r final : public supplier::WorkEntry {
+class morvi02r final : public shared::WorkEntry {
  public:
   explicit morvi02r(ui::Terminal& terminal);
 };

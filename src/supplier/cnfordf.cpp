@@ -5,12 +5,14 @@
 #include "core/session/fixed_text.h"
 #include "core/session/session_context.h"
 #include "core/vb/vb.h"
-#include "orders/cnford.h"
+#include "shared/code_rules.h"
 
 namespace gw::supplier {
 namespace {
 
 using namespace ui;
+using shared::PriceListArticle;
+using shared::WorkingRow;
 
 constexpr Font kLabelFont{"Arial", 10, true};
 constexpr Font kFieldFont{"Arial", 12, true};
@@ -19,7 +21,7 @@ constexpr Color kBlue = 0x00FF0000;
 
 // --- Layout ---------------------------------------------------------------
 // clang-format off
-constexpr WorkConfirmationLayout kLayout{
+constexpr shared::WorkConfirmationLayout kLayout{
     .form = {.name = "cnfordf", .caption = "Conferma Ordine ", .width = 3915, .height = 3720, .full_screen = false},
     .Label1 =       {.name = "Label1",       .caption = "Anno",                  .left =  120, .top =  105, .width = 1695, .height = 285, .font = kLabelFont},
     .annow =        {.name = "annow",        .caption = "",                      .left = 1920, .top =   60, .width = 1095, .height = 375, .font = kFieldFont, .max_length = 4, .align = Align::Center, .keyboard = Keyboard::Numeric},
@@ -36,7 +38,7 @@ constexpr WorkConfirmationLayout kLayout{
 };
 // clang-format on
 
-constexpr WorkConfirmationParams kParams{
+constexpr shared::WorkConfirmationParams kParams{
     .work_table = "ordine",
     .header_table = "testao",
     .line_table = "ordini",
@@ -71,10 +73,10 @@ SupplierOrderLine BuildSupplierOrderLine(const WorkingRow& row, const PriceListA
   line.imballo = article ? article->imbart : 0;
   line.costo = article ? article->przart : 0;
   line.quantita = line.imballo * row.colli;
-  line.descrizione = article ? Fixed(article->desart, 35) : MissingArticleText();
+  line.descrizione = article ? Fixed(article->desart, 35) : shared::MissingArticleText();
   line.iva = article ? article->ivart : 0;
   line.desgru = article ? Fixed(article->desgru, 20) : "";
-  line.eanrig = orders::OrderLineEan(row.eanrig);
+  line.eanrig = shared::OrderLineEan(row.eanrig);
   line.totrig = line.imballo * row.colli * line.costo;
   return line;
 }

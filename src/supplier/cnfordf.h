@@ -5,7 +5,7 @@
 // last order of the year, when it is the supplier's.
 #pragma once
 
-#include "supplier/work_confirmation.h"
+#include "shared/work_confirmation.h"
 
 namespace gw::supplier {
 
@@ -24,9 +24,10 @@ struct SupplierOrderLine {
   double totrig = 0;
 };
 
-SupplierOrderLine BuildSupplierOrderLine(const WorkingRow& row, const PriceListArticle* article);
+SupplierOrderLine BuildSupplierOrderLine(const shared::WorkingRow& row,
+                                         const shared::PriceListArticle* article);
 
-class cnfordf final : public WorkConfirmation {
+class cnfordf final : public shared::WorkConfirmation {
  public:
   explicit cnfordf(ui::Terminal& terminal);
 
@@ -34,8 +35,8 @@ class cnfordf final : public WorkConfirmation {
   void numerazione() override;
   bool destinazione(db::Database& store, int32_t numero) override;
   void intestazione(db::Database& store, int32_t numero) override;
-  void riga(db::Database& store, Mode mode, const WorkingRow& row, const PriceListArticle* article,
-            int32_t numero, int counter) override;
+  void riga(db::Database& store, Mode mode, const shared::WorkingRow& row,
+            const shared::PriceListArticle* article, int32_t numero, int counter) override;
 };
 
 }  // namespace gw::supplier

@@ -3,11 +3,11 @@
 // confirmed into a numbered supplier order or deleted.
 #pragma once
 
-#include "supplier/work_menu.h"
+#include "shared/work_menu.h"
 
 namespace gw::supplier {
 
-class morvi01f final : public WorkMenu {
+class morvi01f final : public shared::WorkMenu {
  public:
   explicit morvi01f(ui::Terminal& terminal);
 };

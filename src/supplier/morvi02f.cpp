@@ -11,7 +11,7 @@ constexpr Font kCodeFont{"Arial", 12, true};
 
 // --- Layout ---------------------------------------------------------------
 // clang-format off
-constexpr WorkEntryLayout kLayout{
+constexpr shared::WorkEntryLayout kLayout{
     .form = {.name = "morvi02f", .caption = "Immissione Ordine", .width = 4155, .height = 4200, .full_screen = false},
     .Label1 =    {.name = "Label1",    .caption = "Codice Ean",    .left =    0, .top =   60, .width = 1095, .height = 255, .font = kFont},
     .eanw =      {.name = "eanw",      .caption = "",              .left = 1140, .top =    0, .width = 2955, .height = 375, .font = kCodeFont, .keyboard = Keyboard::Scan},
@@ -48,7 +48,7 @@ constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "",        .lef
 constexpr ControlSpec kCommand12{.name = "Command12", .caption = "Elimina", .left = 1035, .top = 3240, .width = 975, .height = 735, .font = kFont};
 // clang-format on
 
-constexpr WorkEntryParams kParams{.table = "ordine"};
+constexpr shared::WorkEntryParams kParams{.table = "ordine"};
 
 }  // namespace
 

@@ -3,11 +3,11 @@
 // "ordine" per EAN, with the save button and "Elimina".
 #pragma once
 
-#include "supplier/work_entry.h"
+#include "shared/work_entry.h"
 
 namespace gw::supplier {
 
-class morvi02f final : public WorkEntry {
+class morvi02f final : public shared::WorkEntry {
  public:
   explicit morvi02f(ui::Terminal& terminal);
 

@@ -7,6 +7,7 @@
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
+#include "shared/code_rules.h"
 #include "supplier/receiving.h"
 #include "supplier/supplier_screens.h"
 
@@ -14,6 +15,8 @@ namespace gw::supplier {
 namespace {
 
 using namespace ui;
+using shared::Blank;
+using shared::ReadQuantity;
 
 constexpr Font kFont{"Arial", 9, true};
 constexpr Color kGrey = 0x00C0C0C0;
@@ -59,10 +62,6 @@ constexpr std::string_view kNoDatabase = "ATTENZIONE !!!. Non è stato seleziona
 // The number a box shows, or 0 when it shows none.
 double Number(const TextBox& box) {
   return ReadQuantity(box.Text()).value_or(0);
-}
-
-bool Blank(std::string_view text) {
-  return vb::Trim(text).empty();
 }
 
 }  // namespace

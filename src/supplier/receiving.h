@@ -17,11 +17,6 @@ namespace gw::supplier {
 // become blanks, and a longer text is cut.
 std::string NormaliseQuantity(std::string_view text);
 
-// A quantity as typed on the terminal: a decimal comma or a decimal point
-// (the keypad has the one, a scanner or a desk keyboard may send the
-// other), blanks around it. nullopt when it is no finite number.
-std::optional<double> ReadQuantity(std::string_view text);
-
 // What a supplier's case label (a GS1-128 code) tells receiving.
 struct CaseLabel {
   // The codes its article may have in "codean", in the order to try them:

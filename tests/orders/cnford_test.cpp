@@ -58,13 +58,6 @@ TEST(BuildOrderLine, FiguresOfBothModes) {
     EXPECT_EQ(Show(BuildOrderLine(c.mode, c.row, 101, c.article)), c.expected);
 }
 
-TEST(OrderLineEan, PadsShortCodesWithZeros) {
-  EXPECT_EQ(OrderLineEan("12345678"), "0000012345678");
-  EXPECT_EQ(OrderLineEan("12345678     "), "0000012345678");
-  EXPECT_EQ(OrderLineEan("8000000000101"), "8000000000101");
-  EXPECT_EQ(OrderLineEan(""), "0000000000000");
-}
-
 // --- The screen on a store -------------------------------------------------
 
 constexpr std::string_view kArticles = R"(

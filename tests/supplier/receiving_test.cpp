@@ -1,5 +1,5 @@
 // The quantity rules of receiving: the ordered quantity rebuilt over 15
-// positions, and the delivered quantities read with either separator.
+// positions.
 #include "supplier/receiving.h"
 
 #include <gtest/gtest.h>
@@ -16,24 +16,6 @@ TEST(Receiving, OrderedQuantityRebuiltOverFifteenPositions) {
       {"Quantità", "Quantità       "},  // counted in characters
   };
   for (const Case& c : cases) EXPECT_EQ(NormaliseQuantity(c.text), c.normalised) << c.text;
-}
-
-TEST(Receiving, DeliveredQuantityReadWithCommaOrPoint) {
-  struct Case {
-    std::string_view text;
-    std::optional<double> value;
-  } cases[] = {
-      {"12,5", 12.5},
-      {"12.5", 12.5},
-      {" 18 ", 18},
-      {"0", 0},
-      {"-3", -3},
-      {"", std::nullopt},
-      {"abc", std::nullopt},
-      {"1,2,3", std::nullopt},
-      {"1E+999", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ReadQuantity(c.text), c.value) << c.text;
 }
 
 // What receiving takes from a case label: the codes to find the article

@@ -1,5 +1,5 @@
 // The entry screens of the supplier's working lines.
-#include "supplier/work_entry.h"
+#include "shared/work_entry.h"
 
 #include <limits>
 #include <string>
@@ -10,9 +10,9 @@
 #include "core/vb/vb.h"
 #include "lookup/article_lookup.h"
 #include "lookup/price_lookup.h"
-#include "supplier/receiving.h"
+#include "shared/code_rules.h"
 
-namespace gw::supplier {
+namespace gw::shared {
 namespace {
 
 constexpr int kEnter = 13;
@@ -29,10 +29,6 @@ constexpr std::string_view kNoArticle = "???? Articolo non esiste ...";
 constexpr std::string_view kMissingArticle = "ATTENZIONE !!!! Articolo inesistente ...";
 constexpr std::string_view kWrongQuantity = "ATTENZIONE ! Inserire la Q.tà corretta";
 constexpr std::string_view kWrongLine = "ATTENZIONE ! Codice o Q.tà inserite non corrette";
-
-bool Blank(std::string_view text) {
-  return vb::Trim(text).empty();
-}
 
 // The first five characters hold a code (a blank code reads as blanks).
 bool HasCode(std::string_view ean) {
@@ -403,4 +399,4 @@ void WorkEntry::evidenzia(ui::Control& control) {
   control.BackColor = ui::kYellow;
 }
 
-}  // namespace gw::supplier
+}  // namespace gw::shared

@@ -1,5 +1,5 @@
 // The confirmation screens of the supplier's working lines.
-#include "supplier/work_confirmation.h"
+#include "shared/work_confirmation.h"
 
 #include "core/db/numbering.h"
 #include "core/session/fixed_text.h"
@@ -7,7 +7,7 @@
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
 
-namespace gw::supplier {
+namespace gw::shared {
 namespace {
 
 constexpr double kProgressMax = 1200;
@@ -243,4 +243,4 @@ void WorkConfirmation::advanceProgress() {
   ProgressBar1.Value = progress_;
 }
 
-}  // namespace gw::supplier
+}  // namespace gw::shared

@@ -20,7 +20,7 @@
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
 
-namespace gw::supplier {
+namespace gw::shared {
 
 struct WorkConfirmationLayout {
   ui::FormSpec form;
@@ -127,4 +127,4 @@ class WorkConfirmation : public ui::Screen {
   int step_ = 0;
 };
 
-}  // namespace gw::supplier
+}  // namespace gw::shared

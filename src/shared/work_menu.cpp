@@ -1,5 +1,5 @@
 // The menus of the supplier's working lines.
-#include "supplier/work_menu.h"
+#include "shared/work_menu.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
 
-namespace gw::supplier {
+namespace gw::shared {
 
 WorkMenu::WorkMenu(ui::Terminal& terminal, const WorkMenuLayout& layout,
                    const WorkMenuParams& params)
@@ -46,4 +46,4 @@ void WorkMenu::Command3_Click() {
   transaction.commit();
 }
 
-}  // namespace gw::supplier
+}  // namespace gw::shared

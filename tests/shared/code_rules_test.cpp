@@ -1,14 +1,15 @@
-// The code and quantity rules of the inventory entry, on a real store
+// The code and quantity rules of the entry screens, on a real store
 // database where they read one.
-#include "inventory/morvi05.h"
+#include "shared/code_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "lookup/lookup_store.h"
 
-namespace gw::inventory {
+namespace gw::shared {
 namespace {
 
 class CountedCodeTest : public lookup::test::LookupTest {
@@ -102,5 +103,30 @@ TEST(VariablePrice, QuantityIsThePriceOverTheSalePrice) {
     EXPECT_DOUBLE_EQ(LabelQuantity(c.code, c.przpub), c.quantity) << c.code;
 }
 
+TEST(OrderLineEan, PadsShortCodesWithZeros) {
+  EXPECT_EQ(OrderLineEan("12345678"), "0000012345678");
+  EXPECT_EQ(OrderLineEan("12345678     "), "0000012345678");
+  EXPECT_EQ(OrderLineEan("8000000000101"), "8000000000101");
+  EXPECT_EQ(OrderLineEan(""), "0000000000000");
+}
+
+TEST(ReadQuantity, ReadWithCommaOrPoint) {
+  struct Case {
+    std::string_view text;
+    std::optional<double> value;
+  } cases[] = {
+      {"12,5", 12.5},
+      {"12.5", 12.5},
+      {" 18 ", 18},
+      {"0", 0},
+      {"-3", -3},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1,2,3", std::nullopt},
+      {"1E+999", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadQuantity(c.text), c.value) << c.text;
+}
+
 }  // namespace
-}  // namespace gw::inventory
+}  // namespace gw::shared

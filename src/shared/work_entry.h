@@ -15,7 +15,7 @@
 #include "core/ui/screen.h"
 #include "core/vb/value.h"
 
-namespace gw::supplier {
+namespace gw::shared {
 
 // The controls both entry screens have.
 struct WorkEntryLayout {
@@ -113,4 +113,4 @@ class WorkEntry : public ui::Screen {
   bool looked_up_ = false;
 };
 
-}  // namespace gw::supplier
+}  // namespace gw::shared

@@ -9,7 +9,7 @@
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
 
-namespace gw::supplier {
+namespace gw::shared {
 
 struct WorkMenuLayout {
   ui::FormSpec form;
@@ -42,4 +42,4 @@ class WorkMenu : public ui::Screen {
   WorkMenuParams params_;
 };
 
-}  // namespace gw::supplier
+}  // namespace gw::shared
