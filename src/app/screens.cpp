@@ -1,12 +1,12 @@
 #include "app/screens.h"
 
-#include "core/morvim.h"
 #include "inventory/inventory_screens.h"
 #include "labels/label_screens.h"
 #include "orders/order_screens.h"
-#include "supplier/supplier_screens.h"
 #include "receipts/receipt_screens.h"
 #include "returns/return_screens.h"
+#include "start/morvim.h"
+#include "supplier/supplier_screens.h"
 
 namespace gw::app {
 namespace {
@@ -18,7 +18,7 @@ void Add(ui::ScreenRegistry& registry, std::string_view name) {
 
 ui::ScreenRegistry Build() {
   ui::ScreenRegistry registry;
-  Add<morvim>(registry, "morvim");
+  Add<start::morvim>(registry, "morvim");
   orders::RegisterOrderScreens(registry);
   inventory::RegisterInventoryScreens(registry);
   labels::RegisterLabelScreens(registry);

@@ -10,6 +10,17 @@
 #include "core/vb/vb.h"
 
 namespace gw::inventory {
+
+const NumberingMessages kInventoryNumbering{
+    "Attenzione!   manca il tipo documento -INVENTARIO- Vedi tabella TIPODOC",
+    "Attenzione!   La numerazione del tipo documento -INVENTARIO- non è stata impostata per "
+    "l'anno corrente"};
+
+const NumberingMessages kStockOutNumbering{
+    "Attenzione!   manca il tipo documento - Vedi tabella TIPODOC",
+    "Attenzione!   La numerazione del tipo documento  non è stata impostata per l'anno "
+    "corrente"};
+
 namespace {
 
 using namespace ui;
@@ -18,20 +29,20 @@ constexpr std::string_view kNoOperator = "Attenzione! Inserire il numero operato
 
 // What the clerk is told, in the words of each kind of document.
 struct MenuMessages {
-  const db::NumberingMessages& numbering;
+  const NumberingMessages& numbering;
   std::string_view bad_number;
   std::string_view not_confirmed;  // followed by the engine's reason
   std::string_view too_many_lines;
 };
 
 const MenuMessages kInventoryMessages{
-    db::kInventoryNumbering, " Attenzione !!     Numero Inventario non corretto..... ",
+    kInventoryNumbering, " Attenzione !!     Numero Inventario non corretto..... ",
     " Attenzione !!     Inventario non confermato, nessun dato è stato modificato: ",
     " Attenzione !!     Inventario non confermato: le righe supererebbero il numero 32767. "
     "Chiudere e riaprire il programma; nessun dato è stato modificato "};
 
 const MenuMessages kStockOutMessages{
-    db::kStockOutNumbering, " Attenzione !!     Numero Documento non corretto..... ",
+    kStockOutNumbering, " Attenzione !!     Numero Documento non corretto..... ",
     " Attenzione !!     Documento non confermato, nessun dato è stato modificato: ",
     " Attenzione !!     Documento non confermato: le righe supererebbero il numero 32767. "
     "Chiudere e riaprire il programma; nessun dato è stato modificato "};
@@ -57,9 +68,14 @@ bool DocumentMenu::operatorChosen(const TextBox& operw) {
 
 void DocumentMenu::takeNumber() {
   SessionContext& s = session();
-  const db::NumberingMessages& messages = MessagesOf(kind_).numbering;
-  switch (db::TakeNextNumber(databases().open(s.pathlavoro), s, CurrentYear())) {
+  const NumberingMessages& messages = MessagesOf(kind_).numbering;
+  s.anno = CurrentYear();
+  const db::NumberTaken taken =
+      db::TakeNextNumber(databases().open(s.pathlavoro), s.codutente, s.tipdoc.str(), s.anno);
+  if (taken.outcome != db::NumberingOutcome::MissingType) s.numeratore = taken.numeratore;
+  switch (taken.outcome) {
     case db::NumberingOutcome::Taken:
+      s.numero = taken.numero;
       numbered_ = true;
       number_confirmed_ = false;
       break;

@@ -4,12 +4,22 @@
 // confirmation con_inv.
 #pragma once
 
+#include <string_view>
+
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
 #include "inventory/con_inv.h"
 #include "shared/document_look.h"
 
 namespace gw::inventory {
+
+// The two refusals of taking a number, in the words of the menu that asks.
+struct NumberingMessages {
+  std::string_view missing_type;
+  std::string_view missing_counter;
+};
+extern const NumberingMessages kInventoryNumbering;  // the "-INVENTARIO-" texts
+extern const NumberingMessages kStockOutNumbering;   // the stock-out menu's texts
 
 class DocumentMenu : public ui::Screen {
  public:

@@ -1,10 +1,9 @@
 // Supplier menu "morvif".
 #include "supplier/morvif.h"
 
-#include "core/morvim.h"
 #include "core/session/session_context.h"
 #include "core/ui/menu_style.h"
-#include "supplier/supplier_screens.h"
+#include "core/ui/terminal.h"
 
 namespace gw::supplier {
 namespace {
@@ -56,7 +55,8 @@ void morvif::Form_Load() {
 // Back to the start screen with its store buttons, so that another store or
 // supplier can be chosen.
 void morvif::Command5_Click() {
-  if (morvim* start = OpenScreen<morvim>(terminal(), "morvim")) start->selfor0.Visible = true;
+  if (Screen* start = terminal().openScreen("morvim"))
+    if (Control* stores = start->find("selfor(0)")) stores->Visible = true;
   Unload();
 }
 

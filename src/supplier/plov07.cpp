@@ -1,10 +1,9 @@
 // Supplier-order menu "plov07".
 #include "supplier/plov07.h"
 
-#include "core/morvim.h"
 #include "core/session/session_context.h"
 #include "core/ui/menu_style.h"
-#include "supplier/supplier_screens.h"
+#include "core/ui/terminal.h"
 
 namespace gw::supplier {
 namespace {
@@ -55,8 +54,9 @@ void plov07::Form_Load() {
 // what it opened before.
 void plov07::Command5_Click() {
   Unload();
-  if (morvim* start = OpenScreen<morvim>(terminal(), "morvim"))
-    start->Command2.Caption = "Ordini Fornitori";
+  if (Screen* start = terminal().openScreen("morvim"))
+    if (auto* labels = dynamic_cast<Button*>(start->find("Command2")))
+      labels->Caption = "Ordini Fornitori";
 }
 
 }  // namespace gw::supplier

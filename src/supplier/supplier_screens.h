@@ -16,9 +16,7 @@ void RegisterSupplierScreens(ui::ScreenRegistry& registry);
 // nullptr otherwise.
 template <typename S>
 S* OpenScreen(ui::Terminal& terminal, std::string_view name) {
-  for (ui::Screen* screen : terminal.stack())
-    if (screen->name() == name) return dynamic_cast<S*>(screen);
-  return nullptr;
+  return dynamic_cast<S*>(terminal.openScreen(name));
 }
 
 }  // namespace gw::supplier

@@ -29,7 +29,7 @@
 #include "core/db/engine.h"
 #include "core/db/paths.h"
 #include "core/db/schema.h"
-#include "core/morvim.h"
+#include "start/morvim.h"
 #include "test_screens.h"
 #include "web/serve.h"
 
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   if (has_store) CreateStore(options.data_dir, store);
 
   gw::ui::ScreenRegistry screens;
-  screens.add("morvim", [](gw::ui::Terminal& t) { return std::make_unique<gw::morvim>(t); });
+  screens.add("morvim", [](gw::ui::Terminal& t) { return std::make_unique<gw::start::morvim>(t); });
   gw::webtest::AddTestScreen(screens, "MainOrd");
   return gw::web::Serve(options, screens);
 }

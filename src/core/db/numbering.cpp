@@ -5,16 +5,6 @@
 
 namespace gw::db {
 
-const NumberingMessages kInventoryNumbering{
-    "Attenzione!   manca il tipo documento -INVENTARIO- Vedi tabella TIPODOC",
-    "Attenzione!   La numerazione del tipo documento -INVENTARIO- non è stata impostata per "
-    "l'anno corrente"};
-
-const NumberingMessages kStockOutNumbering{
-    "Attenzione!   manca il tipo documento - Vedi tabella TIPODOC",
-    "Attenzione!   La numerazione del tipo documento  non è stata impostata per l'anno "
-    "corrente"};
-
 namespace {
 
 Criteria CounterCriteria(int codutente, std::string_view numeratore, int anno) {
@@ -25,19 +15,23 @@ Criteria CounterCriteria(int codutente, std::string_view numeratore, int anno) {
 
 }  // namespace
 
-NumberingOutcome TakeNextNumber(Database& db, SessionContext& session, int year) {
-  session.anno = year;
+NumberTaken TakeNextNumber(Database& db, int codutente, std::string_view tipdoc, int year) {
+  NumberTaken taken;
   QueryRecordset types(db, "SELECT * FROM tipodoc", {});
-  types.findFirst({{"coddoc", Condition::Op::Equal, Value(session.tipdoc.str())}});
-  if (types.noMatch()) return NumberingOutcome::MissingType;
-  session.numeratore = types.field("numeratore").toText();
+  types.findFirst({{"coddoc", Condition::Op::Equal, Value(tipdoc)}});
+  if (types.noMatch()) return taken;
+  taken.numeratore = types.field("numeratore").toText();
 
   QueryRecordset counters(db, "SELECT * FROM numeri", {});
-  counters.findFirst(CounterCriteria(session.codutente, session.numeratore.str(), session.anno));
-  if (counters.noMatch()) return NumberingOutcome::MissingCounter;
+  counters.findFirst(CounterCriteria(codutente, taken.numeratore, year));
+  if (counters.noMatch()) {
+    taken.outcome = NumberingOutcome::MissingCounter;
+    return taken;
+  }
   Value last = counters.field("ultnum");
-  session.numero = static_cast<int32_t>((last.isNull() ? 0 : last.toDouble()) + 1);
-  return NumberingOutcome::Taken;
+  taken.outcome = NumberingOutcome::Taken;
+  taken.numero = static_cast<int32_t>((last.isNull() ? 0 : last.toDouble()) + 1);
+  return taken;
 }
 
 bool RecordNumberUsed(Database& db, int codutente, std::string_view numeratore, int anno,

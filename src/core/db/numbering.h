@@ -3,30 +3,26 @@
 // number when it opens; a confirmation records the number it used.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/db/database.h"
-#include "core/session/session_context.h"
 
 namespace gw::db {
 
-// The two refusals of taking a number, in the words of the menu that asks.
-struct NumberingMessages {
-  std::string missing_type;
-  std::string missing_counter;
-};
-extern const NumberingMessages kInventoryNumbering;  // the "-INVENTARIO-" texts
-extern const NumberingMessages kStockOutNumbering;   // the stock-out menu's texts
-
 enum class NumberingOutcome { Taken, MissingType, MissingCounter };
 
-// Looks up session.tipdoc in "tipodoc" of `db` and the counter of
-// (codutente, series, year) in "numeri": session.anno := year,
-// session.numeratore := the type's series, session.numero := ultnum + 1
-// (an empty ultnum counts as 0). On MissingType nothing changes but anno;
-// on MissingCounter numeratore is set and numero keeps its value.
-NumberingOutcome TakeNextNumber(Database& db, SessionContext& session, int year);
+struct NumberTaken {
+  NumberingOutcome outcome = NumberingOutcome::MissingType;
+  std::string numeratore;  // the type's series; empty on MissingType
+  int32_t numero = 0;      // Taken: the counter's ultnum + 1 (an empty ultnum counts as 0)
+};
+
+// Looks up document type `tipdoc` in "tipodoc" of `db` and the counter of
+// (codutente, the type's series, year) in "numeri". Nothing is reserved:
+// the number is recorded by the confirmation that uses it.
+NumberTaken TakeNextNumber(Database& db, int codutente, std::string_view tipdoc, int year);
 
 // Sets the counter of (codutente, numeratore, anno) to `numero`, unless it
 // already holds that number or a higher one: a counter never goes down.

@@ -118,6 +118,12 @@ Control* Terminal::focused() const {
   return screen ? screen->active_ : nullptr;
 }
 
+Screen* Terminal::openScreen(std::string_view name) const {
+  for (Screen* screen : stack_)
+    if (screen->name() == name) return screen;
+  return nullptr;
+}
+
 Screen* Terminal::loaded(std::string_view name) const {
   for (const auto& screen : loaded_)
     if (screen->name() == name) return screen.get();

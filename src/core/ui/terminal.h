@@ -83,6 +83,9 @@ class Terminal {
   Control* focused() const;
   // Screens open, the front one last.
   const std::vector<Screen*>& stack() const { return stack_; }
+  // The screen `name` when it is open, nullptr otherwise: a screen reaches
+  // another's controls by their names (Screen::find), never by its class.
+  Screen* openScreen(std::string_view name) const;
 
   // --- Runtime, for the screens -------------------------------------
   // Opens `name` in front (loading it and running its Load on first use).

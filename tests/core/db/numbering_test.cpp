@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/db/store_fixture.h"
+#include "core/session/session_context.h"
 
 namespace gw::db::test {
 namespace {
@@ -24,11 +25,16 @@ class NumberingTest : public StoreTest {
     session_.numero = 7;  // left by an earlier screen
   }
 
-  // Takes a number for the type and prints the outcome with the session's
-  // fields: "Taken anno numeratore numero".
+  // Takes a number for the type, keeps it in the session as a menu does and
+  // prints the outcome with the session's fields: "Taken anno numeratore
+  // numero".
   std::string take(const char* tipdoc, int year) {
     session_.tipdoc = tipdoc;
-    NumberingOutcome outcome = TakeNextNumber(db(), session_, year);
+    session_.anno = year;
+    const NumberTaken taken = TakeNextNumber(db(), session_.codutente, session_.tipdoc.str(), year);
+    const NumberingOutcome outcome = taken.outcome;
+    if (outcome != NumberingOutcome::MissingType) session_.numeratore = taken.numeratore;
+    if (outcome == NumberingOutcome::Taken) session_.numero = taken.numero;
     const char* name = outcome == NumberingOutcome::Taken         ? "Taken"
                        : outcome == NumberingOutcome::MissingType ? "MissingType"
                                                                   : "MissingCounter";
@@ -73,26 +79,13 @@ TEST_F(NumberingTest, MissingTypeLeavesTheSeriesAsItWas) {
 }
 
 TEST_F(NumberingTest, RecordsOnlyIntoAnExistingCounter) {
-  session_.tipdoc = "CASSONETTO";
-  ASSERT_EQ(TakeNextNumber(db(), session_, 2024), NumberingOutcome::Taken);
-  EXPECT_TRUE(RecordNumberUsed(db(), 1, session_.numeratore.str(), 2024, session_.numero));
+  const NumberTaken taken = TakeNextNumber(db(), 1, "CASSONETTO", 2024);
+  ASSERT_EQ(taken.outcome, NumberingOutcome::Taken);
+  EXPECT_TRUE(RecordNumberUsed(db(), 1, taken.numeratore, 2024, taken.numero));
   EXPECT_FALSE(RecordNumberUsed(db(), 1, "IN", 2026, 1));
   EXPECT_FALSE(RecordNumberUsed(db(), 3, "IN", 2024, 1));
   EXPECT_EQ(raw("SELECT codutente, tipo, anno, ultnum FROM numeri"),
             "1,'IN',2024,41 | 2,'IN',2024,90 | 1,'C',2024,1");
-}
-
-TEST(NumberingMessagesTest, TextsOfTheTwoMenus) {
-  EXPECT_EQ(kInventoryNumbering.missing_type,
-            "Attenzione!   manca il tipo documento -INVENTARIO- Vedi tabella TIPODOC");
-  EXPECT_EQ(kInventoryNumbering.missing_counter,
-            "Attenzione!   La numerazione del tipo documento -INVENTARIO- non è stata impostata "
-            "per l'anno corrente");
-  EXPECT_EQ(kStockOutNumbering.missing_type,
-            "Attenzione!   manca il tipo documento - Vedi tabella TIPODOC");
-  EXPECT_EQ(kStockOutNumbering.missing_counter,
-            "Attenzione!   La numerazione del tipo documento  non è stata impostata per l'anno "
-            "corrente");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Start screen "morvim".
-#include "core/morvim.h"
+#include "start/morvim.h"
 
 #include "core/db/database.h"
 #include "core/session/session_context.h"
@@ -7,7 +7,7 @@
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
 
-namespace gw {
+namespace gw::start {
 namespace {
 
 using namespace ui;
@@ -186,4 +186,4 @@ void morvim::Command8_Click() {
   selfor0.Visible = true;
 }
 
-}  // namespace gw
+}  // namespace gw::start

@@ -1,12 +1,13 @@
 // The start screen: finds the working database, chooses the store database
 // and reveals the main menu, or leads to the supplier side once a supplier
-// has been chosen. Closing it ends the session.
+// has been chosen. Closing it ends the session. It stands above the
+// subsystems and opens their menus by name.
 #pragma once
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
 
-namespace gw {
+namespace gw::start {
 
 class morvim final : public ui::Screen {
  public:
@@ -42,4 +43,4 @@ class morvim final : public ui::Screen {
   void readStoreName();
 };
 
-}  // namespace gw
+}  // namespace gw::start
