@@ -1154,6 +1154,7 @@ void WriteStoreTables(db::Connection& c, const char* storeName, const char* invo
     row.add({"SCARTI", "SC", "SCARTI DI MERCE"});
     row.add({"AUTOCONSUMO", "AU", "AUTOCONSUMO"});
     row.add({"DDTRESFOR", "RF", "DDT RESO A FORNITORE"});
+    row.add({"CARICO", "CA", "RICEVIMENTO MERCI"});
   }
   if (IsEmpty(c, "numeri")) {
     Inserter row(c, "numeri", {"codutente", "tipo", "anno", "ultnum"});

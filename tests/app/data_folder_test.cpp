@@ -196,8 +196,8 @@ TEST_F(DataFolderTest, DemoHoldsABelievableStore) {
 
   auto working = open(dir, "\\vorsa\\dati.mdb");
   EXPECT_EQ(Dump(*working, "SELECT coddoc, numeratore FROM tipodoc ORDER BY coddoc"),
-            "AUTOCONSUMO|AU\nCASSONETTO|CA\nDDTRESFOR|RF\nINVENTARIO|IN\nROTTAMAZIONE|RO\n"
-            "SCARTI|SC\n");
+            "AUTOCONSUMO|AU\nCARICO|CA\nCASSONETTO|CA\nDDTRESFOR|RF\nINVENTARIO|IN\n"
+            "ROTTAMAZIONE|RO\nSCARTI|SC\n");
   EXPECT_EQ(Count(*working,
                   "SELECT count(*) FROM numeri WHERE codutente = 1 AND anno = "
                   "CAST(strftime('%Y', 'now', 'localtime') AS INTEGER)"),
