@@ -1439,11 +1439,11 @@ constexpr Till kTills[] = {{1, "\\casse\\cassa1.mdb"}, {2, "\\casse\\cassa2.mdb"
 
 }  // namespace
 
-void FillDemo(const std::filesystem::path& dir) {
+bool FillDemo(const std::filesystem::path& dir) {
   InitDataFolder(dir);
   for (const StoreFile& file : kStoreFiles) {
     auto connection = db::OpenStoreDatabase(dir, file.programPath, false);
-    if (!IsEmpty(*connection, "articolo")) return;
+    if (!IsEmpty(*connection, "articolo")) return false;
   }
 
   const std::vector<Article> articles = StoreBuilder().build();
@@ -1481,6 +1481,7 @@ void FillDemo(const std::filesystem::path& dir) {
 
   // The tills just named in "casse" get their databases.
   InitDataFolder(dir);
+  return true;
 }
 
 }  // namespace gw::app

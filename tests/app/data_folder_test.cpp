@@ -115,8 +115,8 @@ TEST_F(DataFolderTest, InitCreatesEveryFileAndTheTillsNamedInCasse) {
 
 TEST_F(DataFolderTest, DemoIsTheSameStoreOnEveryRun) {
   fs::path first = root_ / "first", second = root_ / "second";
-  FillDemo(first);
-  FillDemo(second);
+  EXPECT_TRUE(FillDemo(first));
+  EXPECT_TRUE(FillDemo(second));
   const char* queries[] = {
       "SELECT * FROM articolo ORDER BY rowid",
       "SELECT * FROM codean ORDER BY rowid",
@@ -132,7 +132,7 @@ TEST_F(DataFolderTest, DemoIsTheSameStoreOnEveryRun) {
   // A second fill of a filled folder adds nothing.
   auto quib = open(first, "\\quib\\dati.mdb");
   int64_t articles = Count(*quib, "SELECT count(*) FROM articolo");
-  FillDemo(first);
+  EXPECT_FALSE(FillDemo(first));
   EXPECT_EQ(Count(*quib, "SELECT count(*) FROM articolo"), articles);
   EXPECT_EQ(Count(*open(first, "\\tolv\\vorsa.mdb"), "SELECT count(*) FROM società"), 1);
 }
