@@ -491,6 +491,12 @@
     $('pair-code').focus();
   }
 
+  function triesLeft(count) {
+    return count === 1 ? '1 tentativo rimasto' : `${count} tentativi rimasti`;
+  }
+
+  // The form is sent by its button "Abbina" as well as by Enter: a phone's
+  // number pad may have no Enter key.
   async function submitPairing(e) {
     e.preventDefault();
     const input = $('pair-code');
@@ -504,7 +510,7 @@
     } catch (err) {
       input.value = '';
       $('pair-error').textContent =
-        err.status === 403 ? `Codice errato: ${err.data.tries_left} tentativi rimasti.` :
+        err.status === 403 ? `Codice errato: ${triesLeft(err.data.tries_left)}.` :
         err.status === 429 ? 'Codice scaduto o tentativi esauriti: chiedere un nuovo codice al PC del negozio.' :
         'Nessuna risposta dal PC del negozio: riprovare.';
       return;
