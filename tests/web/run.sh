@@ -9,14 +9,16 @@
 # tool: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
 # supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
 # (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
-# order) and returns.test.mjs (a return note to a supplier), and
-# pairing.test.mjs (a terminal pairing over HTTPS), one file after the
+# order) and returns.test.mjs (a return note to a supplier),
+# pairing.test.mjs (a terminal pairing over HTTPS) and screens.test.mjs
+# (every screen of the demo store at phone sizes), one file after the
 # other.
 #
 # Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
-# screenshot of the start screen in artifacts/, exits non-zero when a test
-# fails.
+# screenshot of the start screen in artifacts/ and one of every screen of
+# the demo at each phone size in artifacts/screens/WIDTHxHEIGHT/, exits
+# non-zero when a test fails.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -48,6 +50,6 @@ fi
 
 mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
-  timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
+  timeout 1500 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs
+    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs screens.test.mjs

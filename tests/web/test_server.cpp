@@ -2,7 +2,7 @@
 //
 //   gw_web_test_server --data DIR [--listen HOST:PORT] [--store NAME]
 //   gw_web_test_server --data DIR [--listen HOST:PORT] --screens standard
-//                      [--sql FILE=STATEMENTS]...
+//                      [--demo on] [--sql FILE=STATEMENTS]...
 //
 // The first form serves the start screen, whose "Ordini" button opens the
 // test screen. With --store the data folder gets a store database whose
@@ -12,7 +12,8 @@
 // The second serves every screen of the program on a data folder made as
 // `init` makes it, where each --sql runs the statements of the file
 // STATEMENTS on the database FILE of the folder (quib/dati.mdb, ...), so
-// that a walk through the real screens starts from a small fixture.
+// that a walk through the real screens starts from a small fixture. With
+// --demo on the folder holds the demo store, as `demo` makes it.
 //
 // With --pairing on, either form serves as on a store network: HTTPS with a
 // certificate made under the data folder, and paired terminals only (the
@@ -38,7 +39,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: gw_web_test_server --data DIR [--listen HOST:PORT] [--store NAME]\n"
     "       gw_web_test_server --data DIR [--listen HOST:PORT] --screens standard "
-    "[--sql FILE=STATEMENTS]...\n"
+    "[--demo on] [--sql FILE=STATEMENTS]...\n"
     "       (either form) [--pairing on]\n";
 
 // Runs the statements of `statements` on the database `file` of the folder.
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   std::string store;
   bool has_store = false;
   bool standard = false;
+  bool demo = false;
   std::vector<std::pair<std::string, std::string>> fixtures;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i], value = argv[i + 1];
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
       options.require_pairing = true;
     } else if (flag == "--screens" && value == "standard") {
       standard = true;
+    } else if (flag == "--demo" && value == "on") {
+      demo = true;
     } else if (flag == "--sql" && value.find('=') != std::string::npos) {
       fixtures.emplace_back(value.substr(0, value.find('=')), value.substr(value.find('=') + 1));
     } else {
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
   if (standard) {
     try {
       gw::app::InitDataFolder(options.data_dir);
+      if (demo) gw::app::FillDemo(options.data_dir);
       for (const auto& [file, statements] : fixtures)
         RunFixture(options.data_dir, file, statements);
     } catch (const std::exception& e) {

@@ -52,11 +52,13 @@ export function walkHarness(prefix) {
   return {
     // Starts the test server with every screen on a fresh data folder
     // holding `fixture` (SQL by database file); `prepare(data)` may first
-    // put other files there. Resolves to the server's address and the folder.
-    startStore(name, fixture, prepare = (data) => mkdirSync(data, { recursive: true })) {
+    // put other files there; `options` are more of the server's options
+    // (['--demo', 'on']). Resolves to the server's address and the folder.
+    startStore(name, fixture, prepare = (data) => mkdirSync(data, { recursive: true }),
+      options = []) {
       const data = path.join(scratch, name);
       prepare(data);
-      const args = ['--data', data, '--listen', '127.0.0.1:0', '--screens', 'standard'];
+      const args = ['--data', data, '--listen', '127.0.0.1:0', '--screens', 'standard', ...options];
       for (const [file, statements] of Object.entries(fixture)) {
         const sql = path.join(scratch, `${name}-${file.replace('/', '-')}.sql`);
         writeFileSync(sql, statements);
