@@ -75,8 +75,10 @@ constexpr std::chrono::milliseconds kStateWait{10000};
 constexpr rlim_t kReservedFiles = 4 * SessionTable::kMaxSessions + 64;
 
 constexpr const char* kTokenCookie = "gw-terminal";
+// Only the program's own files; WebAssembly for the camera's barcode decoder.
 constexpr const char* kContentSecurityPolicy =
-    "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
     "frame-ancestors 'none'";
 
 using Request = http::request<http::string_body>;

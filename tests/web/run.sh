@@ -10,11 +10,12 @@
 # supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
 # (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
 # order) and returns.test.mjs (a return note to a supplier),
-# pairing.test.mjs (a terminal pairing over HTTPS) and screens.test.mjs
-# (every screen of the demo store at phone sizes), one file after the
-# other.
+# pairing.test.mjs (a terminal pairing over HTTPS), camera.test.mjs
+# (scanning with Chromium's fake camera playing generated barcodes) and
+# screens.test.mjs (every screen of the demo store at phone sizes), one
+# file after the other.
 #
-# Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
+# Installs what is missing (Chromium, Node.js, sqlite3, zint and ffmpeg from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
 # screenshot of the start screen in artifacts/ and one of every screen of
 # the demo at each phone size in artifacts/screens/WIDTHxHEIGHT/, exits
@@ -35,6 +36,8 @@ missing=()
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 command -v sqlite3 >/dev/null || missing+=(sqlite3)
+command -v zint >/dev/null || missing+=(zint)
+command -v ffmpeg >/dev/null || missing+=(ffmpeg)
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
@@ -52,4 +55,4 @@ mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 1500 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs screens.test.mjs
+    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs screens.test.mjs

@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
@@ -418,6 +420,34 @@ TEST_F(ServerTest, HttpsWithTheGeneratedCertificate) {
     EXPECT_EQ(result->status, 301);
     EXPECT_EQ(result->get_header_value("Location"),
               "https://127.0.0.1:" + std::to_string(port_) + "/");
+  }
+}
+
+// The browser client's files as the program embeds them, byte for byte:
+// the camera's decoder too, its WebAssembly with the type browsers compile
+// it by, under a policy that lets the page run WebAssembly and load
+// nothing from elsewhere.
+TEST_F(ServerTest, TheClientsFilesAreServedAsTheyAre) {
+  start({});
+  const std::pair<std::string, std::string> cases[] = {
+      {"index.html", "text/html; charset=utf-8"},
+      {"camera.js", "text/javascript; charset=utf-8"},
+      {"vendor/barcode-detector/polyfill.js", "text/javascript; charset=utf-8"},
+      {"vendor/barcode-detector/zxing_reader.wasm", "application/wasm"},
+  };
+  for (const auto& [file, type] : cases) {
+    SCOPED_TRACE(file);
+    std::ifstream in(std::filesystem::path(GW_WEB_ASSETS_DIR) / file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty());
+    auto result = client().Get(file == "index.html" ? "/" : "/" + file);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->get_header_value("Content-Type"), type);
+    EXPECT_TRUE(result->body == bytes) << result->body.size() << " bytes, not " << bytes.size();
+    EXPECT_EQ(result->get_header_value("Content-Security-Policy"),
+              "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
+              "style-src 'self' 'unsafe-inline'; img-src 'self' data:; frame-ancestors 'none'");
   }
 }
 
