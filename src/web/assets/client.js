@@ -507,6 +507,12 @@
     $('pair-code').focus();
   }
 
+  function waitText(seconds) {
+    if (seconds < 60) return seconds === 1 ? '1 secondo' : `${seconds} secondi`;
+    const minutes = Math.ceil(seconds / 60);
+    return minutes === 1 ? '1 minuto' : `${minutes} minuti`;
+  }
+
   function triesLeft(count) {
     return count === 1 ? '1 tentativo rimasto' : `${count} tentativi rimasti`;
   }
@@ -527,6 +533,8 @@
       input.value = '';
       $('pair-error').textContent =
         err.status === 403 ? `Codice errato: ${triesLeft(err.data.tries_left)}.` :
+        err.status === 429 && err.data && err.data.retry_after > 0 ?
+          `Troppi tentativi: riprovare tra ${waitText(err.data.retry_after)}.` :
         err.status === 429 ? 'Codice scaduto o tentativi esauriti: chiedere un nuovo codice al PC del negozio.' :
         'Nessuna risposta dal PC del negozio: riprovare.';
       return;
