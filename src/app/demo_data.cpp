@@ -23,6 +23,7 @@
 #include "core/db/engine.h"
 #include "core/db/paths.h"
 #include "core/db/schema.h"
+#include "core/vb/gs1.h"
 
 namespace gw::app {
 namespace {
@@ -726,29 +727,18 @@ constexpr const char* kScaleCode = "9900000000004";
 
 // ---- Codes -------------------------------------------------------------------
 
-char CheckDigit(std::string_view digits) {
-  // GS1 weights from the right: 3, 1, 3, 1 ...
-  int sum = 0;
-  int weight = 3;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    sum += (*it - '0') * weight;
-    weight = 4 - weight;
-  }
-  return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
 std::string Digits(long long value, int width) {
   std::string text = std::to_string(value);
   return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, '0') + text;
 }
 
 std::string Ean13(std::string_view twelve) {
-  return std::string(twelve) + CheckDigit(twelve);
+  return std::string(twelve) + gs1::CheckDigit(twelve);
 }
 
 // An EAN-8 as the store keeps it: left-padded with "0" to 13 characters.
 std::string StoredEan8(std::string_view seven) {
-  return "00000" + std::string(seven) + CheckDigit(seven);
+  return "00000" + std::string(seven) + gs1::CheckDigit(seven);
 }
 
 // In-store code of a weighed article: "2", the six digits of its code, five
