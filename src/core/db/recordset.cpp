@@ -565,6 +565,105 @@ std::string Trimmed(const std::string& sql) {
   return sql.substr(begin, end - begin);
 }
 
+// Where the words of a query's own level are, its subqueries, literals and
+// quoted names passed over.
+struct QueryShape {
+  size_t order_by = std::string::npos;   // "ORDER BY"
+  size_t order_end = std::string::npos;  // the end of its keys: LIMIT, OFFSET or the end
+  size_t limit = std::string::npos;
+  size_t from = std::string::npos;
+};
+
+QueryShape ShapeOf(const std::string& sql) {
+  QueryShape shape;
+  const std::string lower = Lower(sql);
+  int depth = 0;
+  size_t i = 0;
+  auto word_at = [&](size_t at, std::string_view word) {
+    return lower.compare(at, word.size(), word) == 0 && (at == 0 || !IsWordChar(lower[at - 1])) &&
+           (at + word.size() >= lower.size() || !IsWordChar(lower[at + word.size()]));
+  };
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      size_t end = sql.find(close, i + 1);
+      i = end == std::string::npos ? sql.size() : end + 1;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (depth == 0 && IsWordChar(c) && (i == 0 || !IsWordChar(sql[i - 1]))) {
+      if (word_at(i, "from") && shape.from == std::string::npos) shape.from = i;
+      if (word_at(i, "order")) {
+        size_t by = i + 5;
+        while (by < sql.size() && std::isspace(static_cast<unsigned char>(sql[by]))) ++by;
+        if (word_at(by, "by")) shape.order_by = i;
+      }
+      if ((word_at(i, "limit") || word_at(i, "offset")) && shape.limit == std::string::npos)
+        shape.limit = i;
+    }
+    ++i;
+  }
+  if (shape.order_by != std::string::npos)
+    shape.order_end =
+        shape.limit != std::string::npos && shape.limit > shape.order_by ? shape.limit : sql.size();
+  return shape;
+}
+
+// The row identity as the query's last sort key, so that rows whose keys
+// compare equal keep the order they were added, as the files keep them.
+// `identity` is the identity's name in the query's own rows.
+std::string WithIdentityLast(const std::string& sql, std::string_view identity) {
+  const QueryShape shape = ShapeOf(sql);
+  if (shape.order_by != std::string::npos) {
+    size_t end = shape.order_end;
+    while (end > shape.order_by && std::isspace(static_cast<unsigned char>(sql[end - 1]))) --end;
+    return sql.substr(0, end) + ", " + std::string(identity) + " " + sql.substr(end);
+  }
+  if (shape.limit != std::string::npos)
+    return sql.substr(0, shape.limit) + "ORDER BY " + std::string(identity) + " " +
+           sql.substr(shape.limit);
+  return sql + " ORDER BY " + std::string(identity);
+}
+
+// A query of every column of a subquery that reads one table, "SELECT *
+// FROM (SELECT ... FROM table ...) ...": the subquery's rows get their row
+// identity as a first column, which the recordset does not show, so that
+// the query can sort by it. Empty when the query is not of that form.
+std::string WithSubqueryIdentity(const std::string& sql) {
+  const std::string lower = Lower(sql);
+  for (std::string_view word : {"join", "group", "union", "distinct", "count", "sum"})
+    if (HasWord(lower, word)) return "";
+  const QueryShape shape = ShapeOf(sql);
+  if (shape.from == std::string::npos) return "";
+  size_t at = 6;
+  while (at < shape.from && std::isspace(static_cast<unsigned char>(sql[at]))) ++at;
+  if (sql[at] != '*') return "";
+  size_t open = shape.from + 4;
+  while (open < sql.size() && std::isspace(static_cast<unsigned char>(sql[open]))) ++open;
+  if (open >= sql.size() || sql[open] != '(') return "";
+  size_t select = open + 1;
+  while (select < sql.size() && std::isspace(static_cast<unsigned char>(sql[select]))) ++select;
+  if (lower.compare(select, 6, "select") != 0 || select + 6 >= sql.size() ||
+      !std::isspace(static_cast<unsigned char>(sql[select + 6])))
+    return "";
+  // The subquery reads one table of the store.
+  int depth = 0;
+  size_t close = open;
+  for (; close < sql.size(); ++close) {
+    if (sql[close] == '(') ++depth;
+    if (sql[close] == ')' && --depth == 0) break;
+  }
+  if (close >= sql.size()) return "";
+  const std::string inner = sql.substr(select, close - select);
+  const std::string table = SingleTable(inner);
+  if (table.empty() || !FindTable(table)) return "";
+  std::string rewritten = sql.substr(0, select + 6) + " rowid AS " + std::string(kRowidColumn) +
+                          "," + sql.substr(select + 6);
+  return WithIdentityLast(rewritten, kRowidColumn);
+}
+
 }  // namespace
 
 QueryRecordset::QueryRecordset(Database& db, const std::string& sql,
@@ -577,13 +676,18 @@ QueryRecordset::QueryRecordset(Database& db, const std::string& sql,
     std::string lower = Lower(plan.sql);
     std::string table = SingleTable(plan.sql);
     const TableDef* def = table.empty() ? nullptr : FindTable(table);
-    if (def && lower.compare(0, 6, "select") == 0 && plan.sql.size() > 6 &&
-        std::isspace(static_cast<unsigned char>(plan.sql[6]))) {
-      plan.sql = "SELECT rowid AS " + std::string(kRowidColumn) + "," + plan.sql.substr(6);
-      // Rows come in the order they were added unless the query says otherwise.
-      if (!HasWord(lower, "order") && !HasWord(lower, "limit")) plan.sql += " ORDER BY rowid";
+    const bool select = lower.compare(0, 6, "select") == 0 && plan.sql.size() > 6 &&
+                        std::isspace(static_cast<unsigned char>(plan.sql[6]));
+    if (def && select) {
+      // Rows come in the order they were added, also where the query's
+      // sort keys compare equal.
+      plan.sql = WithIdentityLast(
+          "SELECT rowid AS " + std::string(kRowidColumn) + "," + plan.sql.substr(6), "rowid");
       plan.first = 1;
       plan.table = def;
+    } else if (std::string shown = select ? WithSubqueryIdentity(plan.sql) : ""; !shown.empty()) {
+      plan.sql = std::move(shown);
+      plan.first = 1;
     }
     statement = db_.connection().prepare(plan.sql);
     ReadColumns(*statement, plan);

@@ -385,6 +385,58 @@ TEST_F(TextTest, RowsComeInTheOrderTheyWereAddedWithoutOrderBy) {
             "'3' | '1' | '4'");
 }
 
+// Rows whose sort keys compare equal (case, trailing blanks, Null) come in
+// the order they were added, on either engine.
+class TieTest : public LinkTest {
+ protected:
+  void SetUp() override {
+    for (auto [ean, tip, des] :
+         std::vector<std::tuple<const char*, const char*, Value>>{{"5", "T", "MELA "},
+                                                                  {"1", "T", Value()},
+                                                                  {"9", "M", "mela"},
+                                                                  {"2", "T", "pera"},
+                                                                  {"7", "M", Value()},
+                                                                  {"3", "T", "Mela"},
+                                                                  {"8", "M", "PERA  "}})
+      insert("ordine", {{"eanrig", ean}, {"tipord", tip}, {"descrizione", des}});
+  }
+};
+
+TEST_F(TieTest, EqualKeysKeepTheOrderRowsWereAdded) {
+  struct Case {
+    const char* sql;
+    const char* field;
+    const char* rows;
+  } cases[] = {
+      {"SELECT * FROM ordine ORDER BY [descrizione]ASC ", "eanrig",
+       "'1' | '7' | '5' | '9' | '3' | '2' | '8'"},
+      {"SELECT * FROM ordine ORDER BY [descrizione]DESC", "eanrig",
+       "'2' | '8' | '5' | '9' | '3' | '1' | '7'"},
+      {"SELECT * FROM ordine ORDER BY tipord, descrizione", "eanrig",
+       "'7' | '9' | '8' | '1' | '5' | '3' | '2'"},
+      {"SELECT eanrig FROM ordine WHERE descrizione LIKE '%E%' ORDER BY descrizione;", "eanrig",
+       "'5' | '9' | '3' | '2' | '8'"},
+      {"SELECT * FROM ordine ORDER BY descrizione LIMIT 4", "eanrig", "'1' | '7' | '5' | '9'"},
+      {"SELECT * FROM ordine LIMIT 2", "eanrig", "'5' | '1'"},
+      {"SELECT * FROM (SELECT [eanrig] as Ean,[descrizione] as Des FROM ordine WHERE tipord = 'T' "
+       ") ORDER BY Des",
+       "Ean", "'1' | '5' | '3' | '2'"},
+      {"SELECT * FROM (SELECT [eanrig] as Ean,[descrizione] as Des FROM ordine ) where Ean > '2' "
+       "ORDER BY Des DESC",
+       "Ean", "'8' | '5' | '9' | '3' | '7'"},
+      {"SELECT * FROM (SELECT [eanrig] as Ean FROM ordine ) where Ean > '2'", "Ean",
+       "'5' | '9' | '7' | '3' | '8'"},
+  };
+  for (const Case& c : cases) {
+    QueryRecordset& rs = link(c.sql).Recordset();
+    EXPECT_EQ(Rows(rs, {c.field}), c.rows) << c.sql;
+  }
+  // The subquery's row identity is not one of the rows' fields.
+  QueryRecordset& rs = link(cases[6].sql).Recordset();
+  EXPECT_EQ(rs.fieldCount(), 2);
+  EXPECT_EQ(rs.fieldName(0), "Ean");
+}
+
 TEST_F(StoreTest, TypedSearchTextIsLiteralInLike) {
   for (auto [cod, des] : std::vector<std::pair<int, const char*>>{{1, "BOTTIGLIA DELL'OLIO 1L"},
                                                                   {2, "olio di semi"},
