@@ -190,12 +190,42 @@ BEGIN
     END;
   END LOOP;
 END $$;
+CREATE OR REPLACE FUNCTION gw.radix_val(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  parts text[] := pg_catalog.regexp_match($1, '^[ \t]*&([hHoO])([0-9A-Fa-f]+)[ \t]*$');
+  radix integer;
+  magnitude bigint := 0;
+  digit integer;
+  c text;
+BEGIN
+  IF parts IS NULL THEN
+    RETURN NULL;
+  END IF;
+  radix := CASE WHEN parts[1] IN ('h', 'H') THEN 16 ELSE 8 END;
+  FOREACH c IN ARRAY pg_catalog.regexp_split_to_array(parts[2], '') LOOP
+    digit := pg_catalog.strpos('0123456789abcdef', pg_catalog.lower(c)) - 1;
+    IF digit >= radix THEN
+      RETURN NULL;
+    END IF;
+    magnitude := magnitude * radix + digit;
+    IF magnitude > 4294967295 THEN
+      RETURN NULL;
+    END IF;
+  END LOOP;
+  IF magnitude <= 65535 THEN
+    RETURN CASE WHEN magnitude >= 32768 THEN magnitude - 65536 ELSE magnitude END;
+  END IF;
+  RETURN CASE WHEN magnitude >= 2147483648 THEN magnitude - 4294967296 ELSE magnitude END;
+END $$;
 CREATE OR REPLACE FUNCTION gw.val(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
   parts text[] := pg_catalog.regexp_match($1, '^[ \t]*([+-]?)[ \t]*([0-9.]*)(,[0-9]*)?([eEdD][+-]?[0-9]+)?[ \t]*$');
   whole text;
   fraction text;
 BEGIN
+  IF $1 ~ '^[ \t]*&' THEN
+    RETURN gw.radix_val($1);
+  END IF;
   IF parts IS NULL THEN
     RETURN NULL;
   END IF;

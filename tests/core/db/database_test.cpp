@@ -487,6 +487,28 @@ TEST_F(StoreTest, NumbersCompareWithTheTextOfNumbers) {
   EXPECT_THROW(codes("SELECT * FROM codean WHERE mid(eanare,0,1) = ?", {"2"}), Error);
 }
 
+TEST_F(StoreTest, ValAndIsNumericReadTheProgramsNumbers) {
+  struct Case {
+    const char* text;
+    const char* val;  // Null: not a number
+  } cases[] = {
+      {"&H10", "16"},         {"&h10", "16"},          {"&O17", "15"},       {" &o17 ", "15"},
+      {"&HFFFF", "-1"},       {"&H8000", "-32768"},    {"&H10000", "65536"}, {"&HFFFFFFFF", "-1"},
+      {"&H0000000010", "16"}, {"&H100000000", "Null"}, {"&H", "Null"},       {"&O8", "Null"},
+      {"&O78", "Null"},       {"&HG", "Null"},         {"&H 10", "Null"},    {"&X10", "Null"},
+      {"-&H10", "Null"},      {"1.234,5", "1234,5"},   {"abc", "Null"},
+  };
+  auto statement = db().connection().prepare("SELECT val(?), isnumeric(?)");
+  for (const Case& c : cases) {
+    statement->bind(1, Value(c.text));
+    statement->bind(2, Value(c.text));
+    ASSERT_TRUE(statement->step());
+    EXPECT_EQ(Show(statement->column(0)), c.val) << c.text;
+    EXPECT_EQ(statement->column(1).toText(), std::string(c.val) == "Null" ? "0" : "1") << c.text;
+    statement->reset();
+  }
+}
+
 // --- Writes and their conversions ---------------------------------------
 
 TEST_F(StoreTest, WritesConvertToTheFieldType) {
