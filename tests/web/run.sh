@@ -5,15 +5,17 @@
 #   tests/web/run.sh BUILD/tests/web/gw_web_test_server
 #
 # Runs browser.test.mjs (the web terminal on its test screen), the walks
-# through the real screens, checked in the database files with the sqlite3
-# tool: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
+# through the real screens, checked in the databases through the test
+# server: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
 # supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
 # (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
 # order) and returns.test.mjs (a return note to a supplier), and
 # pairing.test.mjs (a terminal pairing over HTTPS), one file after the
-# other.
+# other. The walks then run once more with the store's databases in a
+# private PostgreSQL server that scripts/pg-test-server.sh starts (or the
+# one GW_TEST_POSTGRES names).
 #
-# Installs what is missing (Chromium, Node.js and sqlite3 from Debian,
+# Installs what is missing (Chromium and Node.js from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
 # screenshot of the start screen in artifacts/, exits non-zero when a test
 # fails.
@@ -32,7 +34,6 @@ missing=()
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
-command -v sqlite3 >/dev/null || missing+=(sqlite3)
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
@@ -51,3 +52,16 @@ GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
     supplier_orders.test.mjs returns.test.mjs pairing.test.mjs
+
+pg_dir="/tmp/gw-web-pg-$$"
+if [ -n "${GW_TEST_POSTGRES:-}" ]; then
+  pg_uri="$GW_TEST_POSTGRES"
+else
+  trap '"$root/scripts/pg-test-server.sh" stop "$pg_dir"' EXIT
+  "$root/scripts/pg-test-server.sh" start "$pg_dir"
+  pg_uri="postgresql://postgres@/postgres?host=$pg_dir"
+fi
+GW_WEB_TEST_SERVER="$server" GW_WEB_TEST_POSTGRES="$pg_uri" \
+  timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
+    walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
+    supplier_orders.test.mjs returns.test.mjs
