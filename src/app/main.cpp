@@ -9,7 +9,8 @@
 //   gestione-wifi script    --data DIR [--spool DIR2] [FILE]
 //   gestione-wifi pair      --data DIR                 a new pairing code
 //   gestione-wifi terminals --data DIR [--revoke NAME] list or revoke paired terminals
-//   gestione-wifi audit     --data DIR                 print the audit log
+//   gestione-wifi audit     --data DIR [--since DATE] [--terminal NAME]
+//        the audit records of every database, oldest first
 //   gestione-wifi migrate   --from DIR --to URI [--replace]
 //        copy a store's files into PostgreSQL
 // DIR may be a PostgreSQL connection URI (postgresql://...) in place of a
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ constexpr const char* kUsage =
     "     gestione-wifi script --data DIR [--spool DIR2] [FILE]\n"
     "     gestione-wifi pair --data DIR\n"
     "     gestione-wifi terminals --data DIR [--revoke NOME]\n"
-    "     gestione-wifi audit --data DIR\n"
+    "     gestione-wifi audit --data DIR [--since AAAA-MM-GG] [--terminal NOME]\n"
     "     gestione-wifi migrate --from DIR --to postgresql://... [--replace]\n";
 
 constexpr int kUsageStatus = 2;
@@ -61,10 +63,14 @@ struct Arguments {
 const std::set<std::string> kServeOptions = {"--data",    "--listen",       "--tls-cert",
                                              "--tls-key", "--session-idle", "--label-printer"};
 const std::map<std::string, std::set<std::string>> kCommandOptions = {
-    {"init", {"--data"}},     {"demo", kServeOptions},
-    {"serve", kServeOptions}, {"script", {"--data", "--spool"}},
-    {"pair", {"--data"}},     {"terminals", {"--data", "--revoke"}},
-    {"audit", {"--data"}},    {"migrate", {"--from", "--to", "--replace"}},
+    {"init", {"--data"}},
+    {"demo", kServeOptions},
+    {"serve", kServeOptions},
+    {"script", {"--data", "--spool"}},
+    {"pair", {"--data"}},
+    {"terminals", {"--data", "--revoke"}},
+    {"audit", {"--data", "--since", "--terminal"}},
+    {"migrate", {"--from", "--to", "--replace"}},
 };
 
 // Every option of the command with its value; only `script` takes a word
@@ -186,6 +192,43 @@ int Terminals(const Arguments& args) {
   return 0;
 }
 
+// The log file of earlier versions goes into the configuration database
+// before the terminals write theirs; a failure leaves it for the next start.
+void TakeInOldAuditLog(const std::filesystem::path& data) {
+  try {
+    gw::ImportAuditFile(data);
+  } catch (const std::exception& error) {
+    std::cerr << "gestione-wifi: registro precedente non importato: " << error.what() << "\n";
+  }
+}
+
+// The audit records of every database of the store family, oldest first.
+int Audit(const Arguments& args) {
+  const std::filesystem::path data = DataDir(args);
+  gw::AuditFilter filter;
+  if (auto since = args.options.find("--since"); since != args.options.end()) {
+    std::optional<std::string> from = gw::AuditSince(since->second);
+    if (!from) {
+      std::cerr << kUsage;
+      return kUsageStatus;
+    }
+    filter.since = *from;
+  }
+  if (auto terminal = args.options.find("--terminal"); terminal != args.options.end())
+    filter.terminal = terminal->second;
+  if (!gw::db::IsConnectionUri(data.string())) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(data, error)) {
+      std::cerr << "gestione-wifi: la cartella dei dati " << data.string()
+                << " non esiste o non è una cartella\n";
+      return 1;
+    }
+  }
+  gw::ImportAuditFile(data);
+  gw::PrintAudit(gw::CollectAudit(data, filter), std::cout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +250,7 @@ int main(int argc, char** argv) {
       std::cout << "dati creati in " << DataDir(args).string() << "\n";
       return 0;
     }
+    if (command == "demo" || command == "serve") TakeInOldAuditLog(DataDir(args));
     if (command == "demo") {
       gw::app::FillDemo(DataDir(args));
       std::cout << "dati dimostrativi in " << DataDir(args).string() << "\n";
@@ -226,8 +270,7 @@ int main(int argc, char** argv) {
     if (command == "script") return Script(args);
     if (command == "pair") return Pair(args);
     if (command == "terminals") return Terminals(args);
-    gw::PrintAudit(gw::db::FilesFolder(DataDir(args)), std::cout);
-    return 0;
+    return Audit(args);
   } catch (const std::exception& error) {
     std::cerr << "gestione-wifi: " << error.what() << "\n";
     return 2;

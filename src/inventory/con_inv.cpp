@@ -175,7 +175,8 @@ DocumentLine BuildDocumentLine(const CountedLine& counted, int32_t code,
 }
 
 DocumentOutcome con_inv(db::Database& lavoro, db::QueryRecordset& inventario,
-                        SessionContext& session, DocumentKind kind, DateTime today, NumberUse use) {
+                        SessionContext& session, DocumentKind kind, DateTime today, NumberUse use,
+                        db::AuditEntry audit) {
   const SessionContext& s = session;
   if (s.numero == 0 || s.anno == 0) return DocumentOutcome::BadNumber;
   inventario.moveFirst();
@@ -215,6 +216,8 @@ DocumentOutcome con_inv(db::Database& lavoro, db::QueryRecordset& inventario,
     ++bns;
     AddLine(invmo, s, numero, bns, BuildDocumentLine(counted, codcasa, ReadPriceList(listi01)));
   }
+  audit.number = numero;
+  db::RecordAudit(lavoro, audit);
   transaction.commit();
   session.numero = numero;
   session.bns = bns;

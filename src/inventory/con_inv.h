@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/db/audit_log.h"
 #include "core/db/datalink.h"
 #include "core/vb/value.h"
 
@@ -94,8 +95,11 @@ enum class NumberUse { TakenAtOpening, ConfirmedByThisOpening };
 // after the highest line the document already has. On Confirmed
 // session.numero is the number used, bns the last line number given, ean
 // and codcasa the last line read; otherwise the session is left as it was.
-// Engine errors are thrown, after the transaction has rolled back.
+// The document is recorded in the audit of `lavoro` (`audit`, with the
+// number used) in the same transaction. Engine errors are thrown, after the
+// transaction has rolled back.
 DocumentOutcome con_inv(db::Database& lavoro, db::QueryRecordset& inventario,
-                        SessionContext& session, DocumentKind kind, DateTime today, NumberUse use);
+                        SessionContext& session, DocumentKind kind, DateTime today, NumberUse use,
+                        db::AuditEntry audit);
 
 }  // namespace gw::inventory

@@ -89,11 +89,12 @@ void DocumentMenu::deleteSlotLines() {
   inventario.DatabaseName = s.pathlavoro;
   inventario.RecordSource = SlotLines(s.oper);
   inventario.Refresh();
-  db::Transaction transaction(databases().open(s.pathlavoro));
+  db::Database& work = databases().open(s.pathlavoro);
+  db::Transaction transaction(work);
   for (db::QueryRecordset& lines = inventario.Recordset(); !lines.eof(); lines.moveNext())
     lines.remove();
+  terminal().audit(work, name(), "CANCELLAZIONE " + vb::Trim(s.tipdoc.str()), s.numero);
   transaction.commit();
-  terminal().audit(name(), "CANCELLAZIONE " + vb::Trim(s.tipdoc.str()), s.numero);
 }
 
 // A number left by an earlier screen is never used: without a number of
@@ -110,8 +111,8 @@ bool DocumentMenu::confirmDocument() {
       inventario.Refresh();
       const NumberUse use =
           number_confirmed_ ? NumberUse::ConfirmedByThisOpening : NumberUse::TakenAtOpening;
-      outcome =
-          con_inv(databases().open(s.pathlavoro), inventario.Recordset(), s, kind_, Today(), use);
+      outcome = con_inv(databases().open(s.pathlavoro), inventario.Recordset(), s, kind_, Today(),
+                        use, terminal().auditEntry(name(), vb::Trim(s.tipdoc.str()), 0));
     } catch (const std::exception& error) {
       MsgBox(std::string(messages.not_confirmed) + error.what(), vbCritical);
       return false;
@@ -120,7 +121,6 @@ bool DocumentMenu::confirmDocument() {
   switch (outcome) {
     case DocumentOutcome::Confirmed:
       number_confirmed_ = true;
-      terminal().audit(name(), vb::Trim(s.tipdoc.str()), s.numero);
       return true;
     case DocumentOutcome::NoLines:
       return false;

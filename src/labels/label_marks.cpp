@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/db/database.h"
 #include "core/db/recordset.h"
 #include "core/vb/vb.h"
 
@@ -29,7 +30,7 @@ std::optional<int16_t> HighestLabelSequence(db::Database& work) {
 }
 
 void MarkArticle(db::Database& work, int32_t codcasa, std::string_view ean, double neti,
-                 int16_t& taglia) {
+                 int16_t& taglia, const db::AuditEntry* audit) {
   db::Transaction transaction(work);
   int32_t sequence = std::max<int32_t>(taglia, HighestLabelSequence(work).value_or(taglia));
   auto mark = [&](db::TableRecordset& row) {
@@ -54,6 +55,7 @@ void MarkArticle(db::Database& work, int32_t codcasa, std::string_view ean, doub
   by_code.setIndex("keyean");
   by_code.seek(Value(ean));
   if (!by_code.noMatch()) mark(by_code);
+  if (audit) db::RecordAudit(work, *audit);
   transaction.commit();
   taglia = static_cast<int16_t>(sequence);
 }
@@ -62,7 +64,7 @@ double RequestedLabels(db::Database& work) {
   return Single(work, "SELECT total(neti) FROM codean WHERE sta_eti = 'S'").value_or(0);
 }
 
-void ClearSelection(db::Database& work) {
+void ClearSelection(db::Database& work, const db::AuditEntry* audit) {
   db::Transaction transaction(work);
   db::QueryRecordset selected(work, "SELECT * FROM codean  Where flagean = 'S' ", {});
   for (; !selected.eof(); selected.moveNext()) {
@@ -70,6 +72,7 @@ void ClearSelection(db::Database& work) {
     selected.set("flagean", Value(""));
     selected.update();
   }
+  if (audit) db::RecordAudit(work, *audit);
   transaction.commit();
 }
 

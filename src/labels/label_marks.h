@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/db/audit_log.h"
 #include "core/db/database.h"
 
 namespace gw::labels {
@@ -23,16 +24,18 @@ std::optional<int16_t> HighestLabelSequence(db::Database& work);
 // ends two higher. Both rows are written or, on an engine error, neither.
 // The numbers continue from `taglia` or from the highest number in the
 // table, whichever is higher, so that two terminals marking at once never
-// share one; `taglia` ends as the last number given.
+// share one; `taglia` ends as the last number given. `audit`, when given,
+// is recorded with the marks.
 void MarkArticle(db::Database& work, int32_t codcasa, std::string_view ean, double neti,
-                 int16_t& taglia);
+                 int16_t& taglia, const db::AuditEntry* audit = nullptr);
 
 // The labels requested for printing: the sum of `neti` over the rows whose
 // `sta_eti` is "S", a Null count as 0.
 double RequestedLabels(db::Database& work);
 
 // Empties the selection: `flagean` becomes the empty text on every row
-// where it is "S"; the print marks stay. All rows or none.
-void ClearSelection(db::Database& work);
+// where it is "S"; the print marks stay. All rows or none, with `audit`
+// when given.
+void ClearSelection(db::Database& work, const db::AuditEntry* audit = nullptr);
 
 }  // namespace gw::labels

@@ -52,8 +52,9 @@ void morvi07::Form_Load() {
 
 // "Annullo selezione": the selection is emptied, the labels stay requested.
 void morvi07::Command3_Click() {
-  ClearSelection(databases().open(session().pathlavoro));
-  terminal().audit(name(), "CANCELLAZIONE SELEZIONE ETICHETTE", 0);
+  const db::AuditEntry audit =
+      terminal().auditEntry(name(), "CANCELLAZIONE SELEZIONE ETICHETTE", 0);
+  ClearSelection(databases().open(session().pathlavoro), &audit);
   Command3.Visible = false;
 }
 

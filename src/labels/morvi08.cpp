@@ -305,8 +305,11 @@ void morvi08::carica() {
   SessionContext& s = session();
   s.ean = eanw.Text();
   if (!Blank(s.ean.str()) && trovato_) {
-    if (std::optional<double> labels = etichette(std::nullopt))
-      MarkArticle(databases().open(s.pathlavoro), s.codcasa, s.ean.str(), *labels, s.taglia);
+    if (std::optional<double> labels = etichette(std::nullopt)) {
+      const db::AuditEntry audit = terminal().auditEntry(name(), "RICHIESTA ETICHETTE", s.codcasa);
+      MarkArticle(databases().open(s.pathlavoro), s.codcasa, s.ean.str(), *labels, s.taglia,
+                  &audit);
+    }
   }
   caltot();
   for (TextBox* field : {&eanw, &quanw, &descrw, &codcasaw, &Prezzow, &costow, &margw, &offew})

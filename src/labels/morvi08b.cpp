@@ -372,9 +372,9 @@ void morvi08b::carica() {
   } else {
     s.codcasa = *codare;
     try {
-      ChangePrice(work, {s.codcasa, *price, margw.Text()}, nseq_);
+      const db::AuditEntry audit = terminal().auditEntry(name(), "PREZZO ARTICOLO", s.codcasa);
+      ChangePrice(work, {s.codcasa, *price, margw.Text()}, nseq_, &audit);
       saved = true;
-      terminal().audit(name(), "PREZZO ARTICOLO", s.codcasa);
     } catch (const std::exception& error) {
       MsgBox(std::string(kNotChanged) + error.what(), vbCritical);
       return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/db/audit_log.h"
 #include "core/db/datalink.h"
 #include "core/db/recordset.h"
 #include "core/vb/vb.h"
@@ -20,7 +21,8 @@ int32_t HighestPriceChange(db::Database& work) {
   return number.isNull() ? 0 : vb::CLng(number);
 }
 
-void ChangePrice(db::Database& work, const PriceChange& change, int32_t& nseq) {
+void ChangePrice(db::Database& work, const PriceChange& change, int32_t& nseq,
+                 const db::AuditEntry* audit) {
   db::Transaction transaction(work);
   const int32_t number = std::max(nseq, HighestPriceChange(work)) + 1;
   const Value sequence(std::to_string(number));
@@ -50,6 +52,7 @@ void ChangePrice(db::Database& work, const PriceChange& change, int32_t& nseq) {
     prices.set("marg", Value(change.margin));
     prices.update();
   }
+  if (audit) db::RecordAudit(work, *audit);
   transaction.commit();
   nseq = number;
 }

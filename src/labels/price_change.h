@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/db/audit_log.h"
 #include "core/db/database.h"
 
 namespace gw::labels {
@@ -31,7 +32,8 @@ struct PriceChange {
 // nothing is written and the error is thrown. The change takes the number
 // after `nseq`, or after the highest number in the table when another
 // terminal has gone past it, so that no two changes share one; `nseq` ends
-// as the number given.
-void ChangePrice(db::Database& work, const PriceChange& change, int32_t& nseq);
+// as the number given. `audit`, when given, is recorded with the change.
+void ChangePrice(db::Database& work, const PriceChange& change, int32_t& nseq,
+                 const db::AuditEntry* audit = nullptr);
 
 }  // namespace gw::labels

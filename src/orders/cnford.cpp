@@ -280,7 +280,6 @@ void cnford::confirm(ConfirmMode mode) {
     case Outcome::Confirmed:
       break;
   }
-  terminal().audit(name(), "ORDINE " + vb::Trim(s.tipord.str()), numero);
   if (mode == ConfirmMode::NewOrder && numero != s.numero) {
     s.numero = numero;
     numerow.setText(std::to_string(numero));
@@ -339,6 +338,7 @@ cnford::Outcome cnford::transfer(ConfirmMode mode, int32_t& numero) {
     if (row.colli != 0) addLine(mode, tables, row, numero, ++counter);
     ordine.remove();
   }
+  terminal().audit(store, name(), "ORDINE " + vb::Trim(s.tipord.str()), numero);
   transaction.commit();
   return Outcome::Confirmed;
 }

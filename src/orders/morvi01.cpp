@@ -71,11 +71,12 @@ void morvi01::Command3_Click() {
   ordine.DatabaseName = s.pathdati;
   ordine.RecordSource = {"SELECT * FROM ordine WHERE tipord = ?", {Value(s.tipord.str())}};
   ordine.Refresh();
-  db::Transaction transaction(databases().open(s.pathdati));
+  db::Database& store = databases().open(s.pathdati);
+  db::Transaction transaction(store);
   for (db::QueryRecordset& lines = ordine.Recordset(); !lines.eof(); lines.moveNext())
     lines.remove();
+  terminal().audit(store, name(), "CANCELLAZIONE ORDINE " + vb::Trim(s.tipord.str()), s.numero);
   transaction.commit();
-  terminal().audit(name(), "CANCELLAZIONE ORDINE " + vb::Trim(s.tipord.str()), s.numero);
 }
 
 }  // namespace gw::orders

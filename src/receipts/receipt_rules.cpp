@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/vb/vb.h"
+#include "receipts/till_transfer.h"
 
 namespace gw::receipts {
 namespace {
@@ -120,12 +121,14 @@ std::optional<int16_t> ClaimReceiptNumber(db::Database& work, int32_t proposed,
 }
 
 void DeleteReceipt(db::Database& work, db::DataLink& rows, const std::string& database,
-                   int16_t oper) {
+                   int16_t oper, const db::AuditEntry& audit) {
   db::Transaction transaction(work);
   rows.DatabaseName = database;
   rows.RecordSource = ReceiptRows(oper);
   rows.Refresh();
   for (db::QueryRecordset& row = rows.Recordset(); !row.eof(); row.moveNext()) row.remove();
+  ForgetUnfinishedTransfers(work, oper);
+  db::RecordAudit(work, audit);
   transaction.commit();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/db/audit_log.h"
 #include "core/db/database.h"
 #include "core/db/datalink.h"
 #include "core/vb/value.h"
@@ -72,8 +73,8 @@ std::optional<int16_t> ClaimReceiptNumber(db::Database& work, int32_t proposed,
                                           const std::string& description, DateTime today);
 
 // Removes every row of receipt `oper`, header and lines, sent or not, all or
-// none; `rows` is the link the rows are read through.
+// none, with `audit`; `rows` is the link the rows are read through.
 void DeleteReceipt(db::Database& work, db::DataLink& rows, const std::string& database,
-                   int16_t oper);
+                   int16_t oper, const db::AuditEntry& audit);
 
 }  // namespace gw::receipts

@@ -9,6 +9,7 @@
 #include "core/ui/terminal.h"
 #include "inventory/document_menu.h"
 #include "receipts/receipt_rules.h"
+#include "receipts/till_transfer.h"
 
 namespace gw::receipts {
 namespace {
@@ -67,6 +68,7 @@ void sco01::Form_Load() {
   SessionContext& s = session();
   s.ean = "";
   s.anno = CurrentYear();
+  CompleteUnfinishedTransfers(databases(), s.pathlavoro, terminal().auditEntry(name(), "", 0));
   proposta_ = NextReceiptNumber(databases().open(s.pathlavoro));
   operw.setText(std::to_string(proposta_));
 }

@@ -84,6 +84,19 @@ std::string NotSent(int16_t numero, const std::string& reason) {
          ", nessun dato è stato modificato: " + reason;
 }
 
+std::string ReachedTill(int16_t oper, int16_t numcassa, const std::string& reason) {
+  return "Attenzione.... Lo scontrino " + std::to_string(oper) + " è arrivato alla cassa " +
+         std::to_string(numcassa) +
+         " ma non risulta ancora inviato: premere di nuovo il tasto della cassa per completare "
+         "l'invio, la cassa non lo riceverà due volte. Errore: " +
+         reason;
+}
+
+std::string CompletedAt(int16_t oper, int16_t numcassa) {
+  return "Attenzione.... Lo scontrino " + std::to_string(oper) + " era già arrivato alla cassa " +
+         std::to_string(numcassa) + ": l'invio è stato completato";
+}
+
 }  // namespace
 
 sco04::sco04(Terminal& terminal)
@@ -118,6 +131,7 @@ sco04::sco04(Terminal& terminal)
 void sco04::Form_Load() {
   const SessionContext& s = session();
   if (!s.pathlavoro.empty()) {
+    CompleteUnfinishedTransfers(databases(), s.pathlavoro, terminal().auditEntry(name(), "", 0));
     operw.setText(std::to_string(s.oper));
     descliw.setText(s.dsccliente.str());
   }
@@ -151,21 +165,25 @@ void sco04::cassa(int16_t numero) {
   Travaso_Scontrino(numero);
 }
 
-// Sends the current receipt to the till whose database is in pathcassa, all
-// or nothing, and once only.
+// Sends the current receipt to the till whose database is in pathcassa, once
+// only: a sending that stopped half-way is completed, never repeated.
 void sco04::Travaso_Scontrino(int16_t numero) {
   SessionContext& s = session();
   TransferResult sent;
   try {
-    sent = TransferReceipt(databases(), {s.pathlavoro, s.pathcassa, numero, s.oper, Now()});
-  } catch (const std::exception& error) {
-    MsgBox(NotSent(numero, error.what()), vbCritical);
+    sent = TransferReceipt(databases(), {s.pathlavoro, s.pathcassa, numero, s.oper, Now(),
+                                         terminal().auditEntry(name(), "", 0)});
+  } catch (const TransferError& error) {
+    MsgBox(error.reachedTill() ? ReachedTill(s.oper, error.numcassa(), error.what())
+                               : NotSent(numero, error.what()),
+           vbCritical);
     return;
   }
   switch (sent.outcome) {
     case TransferOutcome::Sent:
+    case TransferOutcome::Completed:
       s.bns = sent.bns;
-      terminal().audit(name(), "SCONTRINO IN CASSA " + std::to_string(numero), s.oper);
+      if (sent.numcassa != numero) MsgBox(CompletedAt(s.oper, sent.numcassa), vbInformation);
       Command9.Visible = true;
       break;
     case TransferOutcome::AlreadySent:

@@ -87,8 +87,8 @@ void sco05::Command4_Click() {
     MsgBox(kNotPicked, vbCritical);
     return;
   }
-  DeleteReceipt(databases().open(s.pathlavoro), inventario, s.pathlavoro, s.oper);
-  terminal().audit(name(), "CANCELLAZIONE SCONTRINO", s.oper);
+  DeleteReceipt(databases().open(s.pathlavoro), inventario, s.pathlavoro, s.oper,
+                terminal().auditEntry(name(), "CANCELLAZIONE SCONTRINO", s.oper));
   Unload();
 }
 

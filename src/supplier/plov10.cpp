@@ -203,7 +203,8 @@ void plov10::Command4_Click() {
     return;
   SessionContext& s = session();
   if (s.pathdati.empty() || !ordine.isOpen()) return;
-  db::Transaction transaction(databases().open(s.pathdati));
+  db::Database& store = databases().open(s.pathdati);
+  db::Transaction transaction(store);
   // The lines as they stand now, so that none written meanwhile is left.
   elenca(ordine.Caption);
   db::QueryRecordset& lines = ordine.Recordset();
@@ -214,8 +215,8 @@ void plov10::Command4_Click() {
   Data2.Refresh();
   if (!Data2.Recordset().eof()) Data2.Recordset().remove();
   for (; !lines.eof(); lines.moveNext()) lines.remove();
+  terminal().audit(store, name(), "CANCELLAZIONE ORDINE FORNITORE", s.numero);
   transaction.commit();
-  terminal().audit(name(), "CANCELLAZIONE ORDINE FORNITORE", s.numero);
   Unload();
   Show("plov08");
 }

@@ -169,7 +169,6 @@ void WorkConfirmation::confirm(Mode mode) {
     s.numero = numero;
     numerow.setText(std::to_string(numero));
   }
-  terminal().audit(name(), std::string(params_.document), numero);
   ProgressBar1.Visible = false;
   (mode == Mode::NewDocument ? Command1 : Command2).Visible = false;
   const std::string_view done = mode == Mode::NewDocument ? params_.done_new : params_.done_append;
@@ -233,6 +232,7 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
     }
     work.remove();
   }
+  terminal().audit(store, name(), std::string(params_.document), numero);
   transaction.commit();
   return Outcome::Confirmed;
 }

@@ -38,11 +38,12 @@ void WorkMenu::Command3_Click() {
   ordine.DatabaseName = s.pathdati;
   ordine.RecordSource = {"SELECT * FROM " + std::string(params_.table), {}};
   ordine.Refresh();
-  db::Transaction transaction(databases().open(s.pathdati));
+  db::Database& store = databases().open(s.pathdati);
+  db::Transaction transaction(store);
   for (db::QueryRecordset& lines = ordine.Recordset(); !lines.eof(); lines.moveNext())
     lines.remove();
+  terminal().audit(store, name(), "CANCELLAZIONE " + std::string(params_.document), s.codfor);
   transaction.commit();
-  terminal().audit(name(), "CANCELLAZIONE " + std::string(params_.document), s.codfor);
 }
 
 }  // namespace gw::supplier

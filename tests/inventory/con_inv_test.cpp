@@ -104,7 +104,8 @@ class ConInvTest : public testing::Test {
     db::Database& lavoro = pool.open(kWorking);
     const db::Query query = SlotLines(oper);
     db::QueryRecordset lines(lavoro, query.sql, query.params);
-    return con_inv(lavoro, lines, s, kind, vb::MakeDate(2026, 3, 2), use);
+    return con_inv(lavoro, lines, s, kind, vb::MakeDate(2026, 3, 2), use,
+                   {"2026-03-02 10:00:00", "", "MainDoc", "INVENTARIO", 0});
   }
 
   // The rows of a query, columns joined by ',' and rows by " | ": texts in

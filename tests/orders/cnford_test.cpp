@@ -295,24 +295,18 @@ TEST_F(ConfirmTest, TwoTerminalsConfirmingAtOnceGetTwoNumbers) {
   EXPECT_EQ(rows("SELECT count(*) FROM ordine"), "0");
 }
 
-TEST_F(ConfirmTest, AConfirmedOrderIsInTheAuditLogAndARefusalIsNot) {
-  // With the databases in PostgreSQL the log is kept in the working
-  // directory: a fresh one for this test.
-  gw::test::TempDir files;
-  const std::filesystem::path started_in = std::filesystem::current_path();
-  std::filesystem::current_path(files.path());
+TEST_F(ConfirmTest, AConfirmedOrderIsInTheAuditAndARefusalIsNot) {
   sql(kNewOrder);
   Session t(dir(), "M");
   t.terminal.click(t.start<cnford>("cnford").Command1);
   Session empty(dir(), "B");  // a department without lines: refused
   empty.terminal.click(empty.start<cnford>("cnford").Command1);
-  std::ifstream log(AuditLogFile(db::FilesFolder(dir())));
-  std::filesystem::current_path(started_in);
-  std::string line, rest;
-  std::getline(log, line);
-  EXPECT_EQ(line, R"({"time":"2026-03-02 09:15:00","terminal":"","screen":"cnford",)"
-                  R"("document":"ORDINE M","number":5})");
-  EXPECT_FALSE(std::getline(log, rest)) << rest;
+  const std::vector<db::AuditEntry> audit = CollectAudit(dir());
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].time, "2026-03-02 09:15:00");
+  EXPECT_EQ(audit[0].screen, "cnford");
+  EXPECT_EQ(audit[0].document, "ORDINE M");
+  EXPECT_EQ(audit[0].number, 5);
 }
 
 }  // namespace

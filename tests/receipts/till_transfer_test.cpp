@@ -1,18 +1,23 @@
-// Sending a receipt to a till on real databases: all or nothing when an
-// engine fails halfway, in the working database or in the till's, and one
-// receipt sent once when two terminals send it at the same moment.
+// Sending a receipt to a till on real databases: exactly once in the till
+// whatever stops it at any commit (the engine failing, the process killed),
+// and one receipt sent once when two terminals send it at the same moment.
 #include "receipts/till_transfer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "app/data_folder.h"
+#include "core/db/audit_log.h"
 #include "core/db/engine.h"
 #include "core/db/paths.h"
 #include "core/vb/vb.h"
+#include "support/commit_fault.h"
 #include "support/test_data.h"
 
 namespace gw::receipts::test {
@@ -33,6 +38,28 @@ INSERT INTO scontrini (oper, eanrig, codcasa, descrizione, codope, data, quantit
 constexpr std::string_view kTicketLines =
     "0101260302091500B100030300001250001000000000000000000+ 00001250\r\n"
     "0101260302091500B100040400000380000000000000000000000+ 00000420\r\n";
+
+// What the till holds once receipt 6 is sent.
+constexpr const char* kSentRecords =
+    "1|13|24,9|24,9|6|\n"
+    "2|2|12,5|12,5|2000303000003|\n"
+    "2|2|4,2|4,2|9912345001990|\n"
+    "3|2|2,5|5|8001111111111|\n";
+
+// A till file made by the till program: "movimentiT" without the program's
+// own table.
+constexpr const char* kSqliteTill =
+    "CREATE TABLE movimentiT (codutente, tiporecord, numcassa, bannoc, bnumer, bns, bdator, bora, "
+    "prezzo, quantita, bflag1, bflag2, bflag3, operatore, descrizione, totrig, eanrig, sconto, "
+    "codrep, desrep, codofferta, desoff, tessera, progressivo, iva, valorenom, numscoalt, "
+    "nrriferimento, tipobattuta);";
+constexpr const char* kPostgresTill =
+    "CREATE TABLE movimentiT (codutente SMALLINT, tiporecord SMALLINT, numcassa SMALLINT, bannoc "
+    "INTEGER, bnumer INTEGER, bns SMALLINT, bdator TEXT, bora TEXT, prezzo DOUBLE, quantita "
+    "DOUBLE, bflag1 TEXT, bflag2 TEXT, bflag3 TEXT, operatore SMALLINT, descrizione TEXT, totrig "
+    "DOUBLE, eanrig TEXT, sconto DOUBLE, codrep SMALLINT, desrep TEXT, codofferta INTEGER, desoff "
+    "TEXT, tessera TEXT, progressivo INTEGER, iva TEXT, valorenom DOUBLE, numscoalt INTEGER, "
+    "nrriferimento INTEGER, tipobattuta TEXT);";
 
 // A data folder (or database) with receipt 6 waiting, an empty till
 // database and the ticket's file.
@@ -86,8 +113,33 @@ class TillStore {
     return out + "ticket:" + bytes.str();
   }
 
+  // The till's records and the receipt's marks, without the program's own
+  // tables.
+  std::string tillAndReceipt() const { return tillRecords() + receiptMarks(); }
+
+  std::string tillRecords() const {
+    if (!databaseExists(kTill)) return "";
+    return Rows(*connection(kTill),
+                "SELECT bns, tiporecord, prezzo, totrig, eanrig FROM movimentiT ORDER BY rowid");
+  }
+
+  std::string receiptMarks() const {
+    return Rows(*connection(kWorking), "SELECT trx FROM scontrini WHERE oper = 6 ORDER BY rowid");
+  }
+
+  static std::string Rows(db::Connection& c, const std::string& sql) {
+    auto rows = c.prepare(sql);
+    std::string out;
+    while (rows->step()) {
+      for (int i = 0; i < rows->columnCount(); ++i) out += rows->column(i).toText() + "|";
+      if (rows->columnCount() > 1) out += "\n";
+    }
+    rows->reset();
+    return out;
+  }
+
   TransferResult send(db::DatabasePool& pool) const {
-    return TransferReceipt(pool, {kWorking, kTill, 1, 6, vb::MakeDate(2026, 3, 2, 11, 0, 0)});
+    return TransferReceipt(pool, {kWorking, kTill, 1, 6, vb::MakeDate(2026, 3, 2, 11, 0, 0), {}});
   }
 
   gw::test::TestData data_;
@@ -132,9 +184,9 @@ TEST_F(TillTransferTest, WhatIsNoReadableTicketGoesAsItsOwnRow) {
   std::ofstream(header_file) << kTicketLines;
   std::ofstream(unreadable) << "corta\r\n";
   db::DatabasePool pool(data_.data());
-  EXPECT_EQ(
-      TransferReceipt(pool, {kWorking, kTill, 1, 99, vb::MakeDate(2026, 3, 2, 11, 0, 0)}).outcome,
-      TransferOutcome::Sent);
+  EXPECT_EQ(TransferReceipt(pool, {kWorking, kTill, 1, 99, vb::MakeDate(2026, 3, 2, 11, 0, 0), {}})
+                .outcome,
+            TransferOutcome::Sent);
   auto till = connection(kTill);
   auto records = till->prepare("SELECT bns, eanrig, prezzo, totrig FROM movimentiT ORDER BY rowid");
   std::string out;
@@ -148,54 +200,128 @@ TEST_F(TillTransferTest, WhatIsNoReadableTicketGoesAsItsOwnRow) {
   EXPECT_TRUE(std::filesystem::exists(unreadable));
 }
 
-// An engine that fails halfway through: the till's records and the marks
-// are undone together, and the ticket file stays for the next try.
-TEST_F(TillTransferTest, AnEngineFailingHalfwayLeavesBothDatabasesAndTheTicketAsTheyWere) {
+// An engine that fails halfway through the till's records leaves the till
+// and the receipt as they were, and the ticket file for the next try.
+TEST_F(TillTransferTest, AnEngineFailingInTheTillLeavesItAndTheReceiptAsTheyWere) {
+  connection(kTill)->execute(std::string(data_.postgres() ? kPostgresTill : kSqliteTill) +
+                             data_.refusal("movimentiT", "NEW.bns = 3"));
+  const std::string before = tillAndReceipt();
+  db::DatabasePool pool(data_.data());
+  try {
+    send(pool);
+    ADD_FAILURE() << "sent";
+  } catch (const TransferError& error) {
+    EXPECT_FALSE(error.reachedTill());
+  }
+  EXPECT_EQ(tillAndReceipt(), before);
+  EXPECT_TRUE(std::filesystem::exists(file(kTicket)));
+}
+
+// The sending stopped at each boundary between its steps, by the engine
+// failing there or by the process killed there. Whatever the first try
+// did, sending again (twice) leaves one copy in the till with its total,
+// the receipt sent and the ticket file gone; the first message says
+// whether the till has the receipt.
+TEST_F(TillTransferTest, StoppedAtAnyCommitItReachesTheTillExactlyOnce) {
+  using gw::test::FaultAction;
   struct Case {
+    const char* name;
     const char* file;
-    std::string failure;
+    int nth;
+    db::CommitPoint point;
+    FaultAction action;
+    bool reached;  // what the clerk is told when the engine failed
   };
-  const bool postgres = gw::test::TestingPostgres();
   const Case cases[] = {
-      // The till refuses the record of the last line, after the ticket's.
-      {kTill,
-       std::string(postgres ? "CREATE TABLE movimentiT (codutente SMALLINT, tiporecord SMALLINT, "
-                              "numcassa SMALLINT, bannoc INTEGER, bnumer INTEGER, bns SMALLINT, "
-                              "bdator TEXT, bora TEXT, prezzo DOUBLE, quantita DOUBLE, bflag1 "
-                              "TEXT, bflag2 TEXT, bflag3 TEXT, operatore SMALLINT, descrizione "
-                              "TEXT, totrig DOUBLE, eanrig TEXT, sconto DOUBLE, codrep SMALLINT, "
-                              "desrep TEXT, codofferta INTEGER, desoff TEXT, tessera TEXT, "
-                              "progressivo INTEGER, iva TEXT, valorenom DOUBLE, numscoalt "
-                              "INTEGER, nrriferimento INTEGER, tipobattuta TEXT);"
-                            : "CREATE TABLE movimentiT (codutente, tiporecord, numcassa, bannoc, "
-                              "bnumer, bns, bdator, bora, prezzo, quantita, bflag1, bflag2, "
-                              "bflag3, operatore, descrizione, totrig, eanrig, sconto, codrep, "
-                              "desrep, codofferta, desoff, tessera, progressivo, iva, valorenom, "
-                              "numscoalt, nrriferimento, tipobattuta);")},
-      // The working database refuses the mark of the last line.
-      {kWorking, ""},
+      {"claim fails", kWorking, 1, db::CommitPoint::Before, FaultAction::Fail, false},
+      {"killed after the claim", kWorking, 1, db::CommitPoint::After, FaultAction::Die, false},
+      {"till commit fails", kTill, 1, db::CommitPoint::Before, FaultAction::Fail, false},
+      {"killed before the till commit", kTill, 1, db::CommitPoint::Before, FaultAction::Die, false},
+      {"killed between the commits", kTill, 1, db::CommitPoint::After, FaultAction::Die, true},
+      {"mark fails (disk full)", kWorking, 2, db::CommitPoint::Before, FaultAction::Fail, true},
+      {"killed before the ticket is removed", kWorking, 2, db::CommitPoint::After, FaultAction::Die,
+       true},
   };
   for (const Case& c : cases) {
-    TillStore fresh;
-    if (c.file == kTill)
-      fresh.connection(c.file)->execute(c.failure +
-                                        fresh.data_.refusal("movimentiT", "NEW.bns = 3"));
-    else
-      fresh.connection(c.file)->execute(
-          fresh.data_.refusal("scontrini", "NEW.eanrig = '8001111111111'", "UPDATE"));
-    const std::string before = fresh.state();
-    db::DatabasePool pool(fresh.data_.data());
-    EXPECT_THROW(fresh.send(pool), db::Error) << c.file;
-    EXPECT_EQ(fresh.state(), before) << c.file;
-    EXPECT_TRUE(std::filesystem::exists(fresh.file(kTicket))) << c.file;
+    SCOPED_TRACE(c.name);
+    TillStore store;
+    const gw::test::CommitFaultSpec fault{c.file, c.nth, c.point, c.action};
+    if (c.action == FaultAction::Die) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        gw::test::ArmCommitFault(fault);
+        db::DatabasePool pool(store.data_.data());
+        try {
+          store.send(pool);
+        } catch (...) {
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    } else {
+      gw::test::ArmCommitFault(fault);
+      db::DatabasePool pool(store.data_.data());
+      try {
+        store.send(pool);
+        ADD_FAILURE() << "sent";
+      } catch (const TransferError& error) {
+        EXPECT_EQ(error.reachedTill(), c.reached);
+        EXPECT_STREQ(error.what(), gw::test::kDiskFull);
+      }
+      gw::test::DisarmCommitFault();
+    }
+    for (int again = 0; again < 2; ++again) {
+      db::DatabasePool pool(store.data_.data());
+      const TransferOutcome outcome = store.send(pool).outcome;
+      // Only the sending killed after its last commit was marked sent.
+      const bool marked = c.file == kWorking && c.nth == 2 && c.point == db::CommitPoint::After;
+      EXPECT_EQ(outcome,
+                again == 0 && !marked ? TransferOutcome::Sent : TransferOutcome::AlreadySent)
+          << "try " << again;
+    }
+    EXPECT_EQ(store.tillRecords(), kSentRecords);
+    EXPECT_EQ(store.receiptMarks(), "T|T|T|");
+    EXPECT_FALSE(std::filesystem::exists(store.file(kTicket)));
   }
+}
+
+// A sending that reached the till before the process died is completed
+// when the receipt screens open: marked, audited and its ticket removed.
+TEST_F(TillTransferTest, AnUnfinishedSendingIsCompletedAtTheNextStart) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    gw::test::ArmCommitFault({kTill, 1, db::CommitPoint::After, gw::test::FaultAction::Die});
+    db::DatabasePool pool(data_.data());
+    send(pool);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(receiptMarks(), "P|P|P|");
+
+  db::DatabasePool pool(data_.data());
+  CompleteUnfinishedTransfers(pool, kWorking,
+                              {"2026-03-02 11:05:00", "terminale 2", "sco01", "", 0});
+  EXPECT_EQ(tillRecords(), kSentRecords);
+  EXPECT_EQ(receiptMarks(), "T|T|T|");
+  EXPECT_FALSE(std::filesystem::exists(file(kTicket)));
+  const std::vector<db::AuditEntry> audit = db::ReadAudit(*connection(kWorking));
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].terminal, "terminale 2");
+  EXPECT_EQ(audit[0].document, "SCONTRINO IN CASSA 1");
+  EXPECT_EQ(audit[0].number, 6);
 }
 
 TEST_F(TillTransferTest, AMissingTillDatabaseSendsNothing) {
   data_.remove(kTill);
   const std::string before = state();
   db::DatabasePool pool(data_.data());
-  EXPECT_THROW(send(pool), db::Error);
+  EXPECT_THROW(send(pool), TransferError);
   EXPECT_EQ(state(), before);
   EXPECT_FALSE(databaseExists(kTill));
 }

@@ -2,6 +2,7 @@
 #include "core/db/database.h"
 
 #include "core/db/paths.h"
+#include "core/db/schema.h"
 
 namespace gw::db {
 
@@ -69,22 +70,34 @@ bool DatabasePool::exists(std::string_view program_path) {
   return std::filesystem::is_regular_file(mapped, ec);
 }
 
-Transaction::Transaction(Database& db) : connection_(db.connection()) {
-  connection_.execute("BEGIN IMMEDIATE");
+void Database::ensureTable(const TableDef& table) {
+  if (tables_seen_.count(&table)) return;
+  if (!connection_->columns(table.name).empty()) {
+    tables_seen_.insert(&table);
+    return;
+  }
+  // Not remembered: a transaction that rolls back takes the table with it.
+  EnsureTable(*connection_, table);
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+  db_.connection().execute("BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
   if (done_) return;
   try {
-    connection_.execute("ROLLBACK");
+    db_.connection().execute("ROLLBACK");
   } catch (const Error&) {
     // The engine has already rolled the transaction back.
   }
 }
 
 void Transaction::commit() {
-  connection_.execute("COMMIT");
+  if (CommitFault) CommitFault(db_.programPath(), CommitPoint::Before);
+  db_.connection().execute("COMMIT");
   done_ = true;
+  if (CommitFault) CommitFault(db_.programPath(), CommitPoint::After);
 }
 
 }  // namespace gw::db

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -38,6 +39,11 @@ class Database {
     return table_statements_[{table, clause, key}];
   }
 
+  // Creates one of the program's own tables when the file does not have it
+  // yet (a file made before the table was declared), inside the caller's
+  // transaction when there is one.
+  void ensureTable(const TableDef& table);
+
  private:
   std::string program_path_;
   std::unique_ptr<Connection> connection_;
@@ -45,6 +51,7 @@ class Database {
   std::unordered_map<const TableDef*, std::shared_ptr<const RecordsetPlan>> table_plans_;
   std::map<std::tuple<const TableDef*, const char*, const FieldDef*>, std::string>
       table_statements_;
+  std::set<const TableDef*> tables_seen_;
 };
 
 // Opens the database of the store family at a program path: the SQLite file
@@ -95,8 +102,16 @@ class Transaction {
   void commit();
 
  private:
-  Connection& connection_;
+  Database& db_;
   bool done_ = false;
 };
+
+// Where a commit stands when a test's fault strikes.
+enum class CommitPoint { Before, After };
+
+// The tests define this hook to make a chosen commit of a chosen database
+// fail (by throwing Error) or the process die there; the program defines
+// none, and every commit passes it by.
+void CommitFault(const std::string& program_path, CommitPoint point) __attribute__((weak));
 
 }  // namespace gw::db

@@ -35,10 +35,24 @@ FieldDef Date(std::string_view name) {
 IndexDef Index(std::string_view name, std::string_view field) {
   return {name, field};
 }
+IndexDef UniqueIndex(std::string_view name, std::string_view field) {
+  return {name, field, true};
+}
+
+// The program's own audit: who did what, written in the transaction of the
+// act it records, in the file that act writes.
+TableDef AuditTable() {
+  return {std::string_view(kAuditTable),
+          {Text("ora", 19), Text("terminale", 40), Text("schermata", 20), Text("documento", 60),
+           Number("numero")},
+          {}};
+}
 
 std::vector<TableDef> ConfigurationTables() {
   return {
       {"società", {Text("database")}, {}},
+      // Audit lines taken in from the log file of earlier versions.
+      AuditTable(),
   };
 }
 
@@ -189,6 +203,17 @@ std::vector<TableDef> StoreTables() {
       {"articoli",
        {Long("codart"), Text("desart", 35), Number("imbart"), Number("cgia")},
        {Index("primary", "codart")}},
+
+      AuditTable(),
+
+      // The receipts on their way to a till, one row per sending: its
+      // identity (also written in the till's own file with the records),
+      // the till, whether the receipt is marked sent ("C") or not yet
+      // ("I"), and the scale ticket files still to be removed.
+      {kTransferTable,
+       {Text("invio", 32), Integer("oper"), Integer("numcassa"), Text("percorsoint"),
+        Text("stato", 1), Text("biglietti"), Text("ora", 19)},
+       {UniqueIndex("invio", "invio")}},
   };
 }
 
@@ -209,6 +234,13 @@ std::vector<TableDef> TillTables() {
         Text("iva", 2),        Currency("valorenom"), Long("numscoalt"),
         Long("nrriferimento"), Text("tipobattuta", 1)},
        {}},
+
+      // The sendings whose records this file holds, written in the same
+      // transaction as the records, so that a receipt is never taken in
+      // twice.
+      {kReceivedTable,
+       {Text("invio", 32), Integer("oper"), Integer("numcassa"), Text("ora", 19)},
+       {UniqueIndex("invio", "invio")}},
   };
 }
 
@@ -399,6 +431,12 @@ FieldType TypeFromDeclared(std::string_view declared) {
 
 std::string SqlIndexName(std::string_view table, std::string_view index) {
   return std::string(table) + "_" + std::string(index);
+}
+
+void EnsureTable(Connection& connection, const TableDef& table) {
+  SchemaTransaction transaction(connection);
+  CreateTable(connection, table);
+  transaction.commit();
 }
 
 void CreateSchema(Connection& connection, DatabaseKind kind) {

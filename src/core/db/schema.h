@@ -49,6 +49,13 @@ struct TableDef {
   const IndexDef* index(std::string_view name) const;
 };
 
+// The program's own tables beside the store's: the audit (configuration and
+// store files), the receipts being sent to a till (store files) and the
+// sendings a till file has taken in (till files).
+inline constexpr std::string_view kAuditTable = "gw_registro";
+inline constexpr std::string_view kTransferTable = "gw_invii";
+inline constexpr std::string_view kReceivedTable = "gw_ricevuti";
+
 // Which file family a table belongs to.
 enum class DatabaseKind {
   Configuration,  // \tolv\vorsa.mdb
@@ -74,5 +81,8 @@ std::string SqlIndexName(std::string_view table, std::string_view index);
 // missing; never drops or changes what is there.
 class Connection;
 void CreateSchema(Connection& connection, DatabaseKind kind);
+// Creates one table (or its missing fields and indexes) in an open file,
+// inside the caller's transaction when there is one.
+void EnsureTable(Connection& connection, const TableDef& table);
 
 }  // namespace gw::db

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "core/audit.h"
+#include "core/db/audit_log.h"
 #include "core/vb/vb.h"
 
 namespace gw::ui {
@@ -180,15 +180,15 @@ void Terminal::setFocus(Control& control) {
   if (screen.active_ == &control && control.GotFocus) control.GotFocus();
 }
 
-void Terminal::audit(std::string_view screen, std::string_view document, int64_t number) {
-  AuditEntry entry{vb::StorageDateText(now()), front_end_.terminalName(), std::string(screen),
-                   std::string(document), number};
-  try {
-    AppendAudit(databases_.dataDir(), entry);
-  } catch (const std::exception& error) {
-    std::cerr << "gestione-wifi: registro non scritto (" << entry.screen << " " << entry.document
-              << " " << number << "): " << error.what() << "\n";
-  }
+db::AuditEntry Terminal::auditEntry(std::string_view screen, std::string_view document,
+                                    int64_t number) {
+  return {vb::StorageDateText(now()), front_end_.terminalName(), std::string(screen),
+          std::string(document), number};
+}
+
+void Terminal::audit(db::Database& db, std::string_view screen, std::string_view document,
+                     int64_t number) {
+  db::RecordAudit(db, auditEntry(screen, document, number));
 }
 
 int Terminal::messageBox(std::string_view prompt, int buttons, std::string_view title) {

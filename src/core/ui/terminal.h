@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/db/audit_log.h"
 #include "core/db/database.h"
 #include "core/session/session_context.h"
 #include "core/ui/screen.h"
@@ -91,11 +92,13 @@ class Terminal {
   void setFocus(Control& control);
   int messageBox(std::string_view prompt, int buttons, std::string_view title);
   DateTime now() { return front_end_.now(); }
-  // Records a confirmation, transfer, deletion or price change in the
-  // audit log (core/audit.h) with the time and this terminal's name. A log
-  // that cannot be written is reported on standard error: the act itself
-  // is done by then.
-  void audit(std::string_view screen, std::string_view document, int64_t number);
+  // The audit record of an act of this terminal: the time and its name
+  // beside what the screen says.
+  db::AuditEntry auditEntry(std::string_view screen, std::string_view document, int64_t number);
+  // Records a confirmation, transfer, deletion, price change or label
+  // request in `db`, the database the act writes: called inside the act's
+  // transaction, the record is stored with the act or not at all.
+  void audit(db::Database& db, std::string_view screen, std::string_view document, int64_t number);
   // The current drive of the terminal, letter and colon.
   std::string drive() const { return "C:"; }
 
