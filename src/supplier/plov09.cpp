@@ -237,6 +237,7 @@ void plov09::carica(double bound) {
       codes.update();
     }
   }
+  terminal().audit(store, name(), "RICEVIMENTO ORDINE FORNITORE", s.numero);
   transaction.commit();
 
   eanw.setText("");

@@ -1,6 +1,7 @@
 // Supplier order detail "plov10".
 #include "supplier/plov10.h"
 
+#include <iostream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -297,6 +298,16 @@ void plov10::Command3_Click() {
       terminal().frontEnd().print(job);
     } catch (const PrintError& error) {
       not_printed.push_back(which + ": " + error.what());
+      continue;
+    }
+    // The job writes no row: its record stands alone, once the printer
+    // has it.
+    try {
+      terminal().audit(databases().open(s.pathdati), name(),
+                       "STAMPA ETICHETTE RIGA " + std::to_string(line), s.numero);
+    } catch (const db::Error& error) {
+      std::cerr << "gestione-wifi: stampa etichette non registrata (ordine " << s.numero
+                << " riga " << line << "): " << error.what() << "\n";
     }
   }
   if (not_printed.empty()) {
