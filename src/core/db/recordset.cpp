@@ -2,7 +2,9 @@
 // one small prepared query per move, and query snapshots read when they run.
 #include "core/db/recordset.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "core/db/database.h"
 #include "core/vb/vb.h"
@@ -189,6 +191,41 @@ Value SeekKey(const FieldDef& field, const Value& key) {
   }
 }
 
+// A key as seek() compares it, as text: texts blind to case and trailing
+// blanks, numbers by their value. Empty for Null.
+std::string AheadKey(const FieldDef& field, const Value& key) {
+  if (key.isNull()) return "";
+  if (field.type == FieldType::Text || field.type == FieldType::Memo) {
+    std::string text = key.toText();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    for (char& c : text) c = LowerAscii(c);
+    return "t" + text;
+  }
+  double number = 0;
+  if (key.isText()) {
+    if (!vb::TryCDbl(key.text(), number)) return "x" + key.text();
+  } else {
+    number = NumberOf(key);
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "n%.17g", number);
+  return text;
+}
+
+// The rows a read-ahead query asks for at once.
+constexpr int kAheadKeys = 100;
+
+// "WHERE @ = ?1 OR ... ORDER BY @, rowid", the key written as '@'.
+const std::string& AheadClause() {
+  static const std::string clause = [] {
+    std::string where = " WHERE ";
+    for (int i = 1; i <= kAheadKeys; ++i)
+      where += (i > 1 ? " OR @ = ?" : "@ = ?") + std::to_string(i);
+    return where + " ORDER BY @, rowid";
+  }();
+  return clause;
+}
+
 }  // namespace
 
 int Recordset::columnIndex(std::string_view name) const {
@@ -316,6 +353,7 @@ void Recordset::update() {
   // every parameter again.
   statement.step();
   statement.reset();
+  ++db_.writes(table_);
   rowSaved(added ? db_.connection().lastInsertRowid() : rowid_, added);
   discardPending();
 }
@@ -338,6 +376,7 @@ void Recordset::remove() {
   delete_->bind(1, Value(rowid_));
   delete_->step();
   delete_->reset();
+  ++db_.writes(table_);
   row_deleted_ = true;
   rowRemoved();
 }
@@ -405,6 +444,8 @@ void TableRecordset::setIndex(std::string_view name) {
   key_ = Quoted(field->name);
   key_stored_ = has_row_ && !first_row_pending_ ? row_[column] : Value();
   cursor_ = Cursor{};
+  ahead_.clear();
+  ahead_statement_.reset();
 }
 
 std::shared_ptr<Statement>& TableRecordset::statement(std::shared_ptr<Statement>& slot,
@@ -450,7 +491,59 @@ void TableRecordset::seek(const Value& key) {
     first_row_pending_ = false;
     return;
   }
+  if (aheadHolds()) {
+    auto ahead = ahead_.find(AheadKey(*key_field_, typed));
+    if (ahead != ahead_.end()) {
+      first_row_pending_ = false;
+      row_deleted_ = false;
+      has_row_ = ahead->second.has_value();
+      no_match_ = !has_row_;
+      if (has_row_) {
+        rowid_ = ahead->second->rowid;
+        row_ = ahead->second->values;
+        key_stored_ = ahead->second->key_stored;
+      }
+      return;
+    }
+  }
   no_match_ = !fetch(*statement(cursor_.seek, " WHERE @ = ?1 ORDER BY @, rowid LIMIT 1"), {typed});
+}
+
+bool TableRecordset::aheadHolds() {
+  if (ahead_.empty()) return false;
+  if (db_.connection().inTransaction() && db_.writes(table_) == ahead_writes_) return true;
+  ahead_.clear();
+  return false;
+}
+
+void TableRecordset::readAhead(const std::vector<Value>& keys) {
+  if (!key_field_) throw Error("Nessun indice impostato per Seek.");
+  if (!db_.connection().inTransaction()) return;
+  if (!aheadHolds()) ahead_writes_ = db_.writes(table_);
+  std::vector<std::pair<std::string, Value>> wanted;
+  for (const Value& key : keys) {
+    Value typed = SeekKey(*key_field_, key);
+    if (typed.isNull()) continue;
+    std::string text = AheadKey(*key_field_, typed);
+    if (ahead_.count(text)) continue;
+    ahead_.emplace(text, std::nullopt);
+    wanted.emplace_back(std::move(text), std::move(typed));
+  }
+  Statement& query = *statement(ahead_statement_, AheadClause().c_str());
+  for (size_t start = 0; start < wanted.size(); start += kAheadKeys) {
+    for (int i = 0; i < kAheadKeys; ++i)
+      query.bind(i + 1, wanted[std::min(start + i, wanted.size() - 1)].second);
+    while (query.step()) {
+      AheadRow row;
+      row.rowid = query.column(0).integer();
+      readValues(query, 1, row.values);
+      row.key_stored = query.column(1 + key_column_);
+      // The first row of a key in the index's order is the one seek() finds.
+      std::optional<AheadRow>& kept = ahead_[AheadKey(*key_field_, row.key_stored)];
+      if (!kept) kept = std::move(row);
+    }
+    query.reset();
+  }
 }
 
 void TableRecordset::moveFirst() {
@@ -491,10 +584,43 @@ void TableRecordset::moveNext() {
 }
 
 // An added row is not the current one: only an edit changes what is read.
+// Rows read ahead take this recordset's own writes.
 void TableRecordset::rowSaved(int64_t, bool added) {
-  if (added) return;
+  const bool ahead = !ahead_.empty() && db_.writes(table_) == ahead_writes_ + 1;
+  ahead_writes_ = db_.writes(table_);
+  const Value* new_key = nullptr;
+  for (const auto& change : changes())
+    if (change.first == key_field_) new_key = &change.second;
+  if (added) {
+    // A key that had no row has one now.
+    if (ahead && new_key) {
+      auto entry = ahead_.find(AheadKey(*key_field_, *new_key));
+      if (entry != ahead_.end() && !entry->second) ahead_.erase(entry);
+    }
+    if (!ahead) ahead_.clear();
+    return;
+  }
   applyChanges(row_);
   if (key_column_ >= 0) key_stored_ = row_[key_column_];
+  if (!ahead || new_key) {
+    ahead_.clear();
+    return;
+  }
+  auto entry = ahead_.find(AheadKey(*key_field_, key_stored_));
+  if (entry != ahead_.end() && entry->second && entry->second->rowid == rowid_)
+    entry->second->values = row_;
+}
+
+// The first row of its key deleted: which row follows is the engine's to say.
+void TableRecordset::rowRemoved() {
+  if (ahead_.empty()) return;
+  if (db_.writes(table_) != ahead_writes_ + 1) {
+    ahead_.clear();
+    return;
+  }
+  ahead_writes_ = db_.writes(table_);
+  auto entry = ahead_.find(AheadKey(*key_field_, key_stored_));
+  if (entry != ahead_.end() && entry->second && entry->second->rowid == rowid_) ahead_.erase(entry);
 }
 
 // --- Query recordsets ---------------------------------------------------

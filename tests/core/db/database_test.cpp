@@ -117,6 +117,49 @@ TEST_F(StoreTest, MovesFollowTheIndexFromASeek) {
 // A table recordset stands on its first row in the order rows were added,
 // however late that row is read: after an index is chosen, or when the
 // recordset adds a row first.
+// Rows read ahead inside a transaction answer seeks as the engine would,
+// the transaction's own writes included.
+TEST_F(SeekTest, ReadAheadAnswersSeeksAsTheEngineWould) {
+  insert("codean", {{"eanare", "8001234567890"}, {"codare", 4}});  // a second row of a key
+  Transaction transaction(db());
+  TableRecordset rs = db().openTable("codean");
+  rs.setIndex("keyean");
+  rs.readAhead({"8001234567890", "abc12", "8001234      ", "9999999999999", Value()});
+  const auto found = [&](const Value& key) {
+    rs.seek(key);
+    return rs.noMatch() ? std::string("NoMatch") : rs.field("codare").toText();
+  };
+  EXPECT_EQ(found("8001234567890"), "1");
+  EXPECT_EQ(found("ABC12"), "3");
+  EXPECT_EQ(found("8001234"), "2");
+  EXPECT_EQ(found("9999999999999"), "NoMatch");
+  // The recordset's own edit, and a row added under a key that had none.
+  rs.seek("8001234567890");
+  rs.edit();
+  rs.set("codare", 10);
+  rs.update();
+  rs.addNew();
+  rs.set("eanare", "9999999999999");
+  rs.set("codare", 9);
+  rs.update();
+  EXPECT_EQ(found("8001234567890"), "10");
+  EXPECT_EQ(found("9999999999999"), "9");
+  // Moves go on from a row read ahead as from one the engine found.
+  rs.seek("8001234567890");
+  rs.moveNext();
+  EXPECT_EQ(rs.field("codare").toText(), "4");
+  // A write through another recordset: the rows read ahead no longer hold.
+  rs.readAhead({"abc12"});
+  TableRecordset other = db().openTable("codean");
+  other.setIndex("keyean");
+  other.seek("abc12");
+  other.edit();
+  other.set("codare", 30);
+  other.update();
+  EXPECT_EQ(found("abc12"), "30");
+  transaction.commit();
+}
+
 TEST_F(StoreTest, TheOpeningRowIsTheFirstAddedWhenReadLate) {
   insert("codean", {{"eanare", "b"}, {"codare", 5}});
   insert("codean", {{"eanare", "a"}, {"codare", 1}});
