@@ -154,6 +154,15 @@ void plov09::collicw_KeyPress(int& key_ascii) {
   quanciw.SetFocus();
 }
 
+void plov09::collo(const std::string& ean, const CaseLabel& label) {
+  if (Blank(eanw.Text())) eanw.setText(ean);
+  if (!label.lot.empty()) lottofw.setText(label.lot);
+  if (!label.packages) return;
+  collicw.setText(std::to_string(*label.packages));
+  quanciw.setText(vb::NumberText(static_cast<double>(*label.packages) * Number(imbw)));
+  quanciw.SetFocus();
+}
+
 // Enter in either quantity box saves.
 void plov09::quanw_KeyPress(int& key_ascii) {
   if (key_ascii != kEnter) return;

@@ -7,6 +7,7 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "supplier/receiving.h"
 
 namespace gw::supplier {
 
@@ -34,6 +35,10 @@ class plov09 final : public ui::Screen {
   db::DataLink Data1;
 
   void Form_Load() override;
+  // What a case label read on the detail tells: the EAN it was found by
+  // (where the line has none), the lot, and the delivered packages with
+  // their quantity, left to confirm.
+  void collo(const std::string& ean, const CaseLabel& label);
 
  private:
   void collicw_KeyPress(int& key_ascii);

@@ -3,14 +3,20 @@
 
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/db/database.h"
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
+#include "core/vb/gs1.h"
 #include "core/vb/vb.h"
+#include "supplier/plov09.h"
+#include "supplier/receiving.h"
 #include "supplier/shelf_labels.h"
+#include "supplier/supplier_screens.h"
 
 namespace gw::supplier {
 namespace {
@@ -85,6 +91,7 @@ plov10::plov10(Terminal& terminal)
     eanw.BackColor = kYellow;
   };
   eanw.KeyPress = [this](int& key) { eanw_KeyPress(key); };
+  eanw.takes_element_strings = true;
   Command5.Click = [this] { Command5_Click(); };
   Command2.Click = [this] { Command2_Click(); };
   Command4.Click = [this] { Command4_Click(); };
@@ -155,25 +162,60 @@ void plov10::ord_Click() {
 // of weighed goods are known by their first six characters.
 void plov10::eanw_KeyPress(int& key_ascii) {
   if (key_ascii != kEnter || eanw.Text().empty() || !ordine.isOpen()) return;
-  SessionContext& s = session();
   const std::string typed = eanw.Text();
-  s.ean = typed;
-  if (typed.starts_with("2")) s.ean = vb::Left(typed, 6) + "0000000";
-  const size_t length = vb::Len(typed);
-  if (length == 14)
-    s.ean = vb::Mid(typed, 2, 13);
-  else if (length > 14)
-    s.ean = vb::Mid(typed, 4, 13);
-  if (vb::Left(s.ean.str(), 5) == "     ") return;
-
-  db::TableRecordset codes = databases().open(s.pathdati).openTable("codean");
-  codes.setIndex("keyean");
-  codes.seek(Value(s.ean.str()));
-  if (codes.noMatch()) {
-    MsgBox("ATTENZIONE !!!. Codice EAN non presente in archivio", vbInformation);
+  if (gs1::IsElementString(typed)) {
+    collo(typed);
     return;
   }
-  s.codcasa = WholeOrZero(codes.field("codare"));
+  std::string code = typed;
+  if (typed.starts_with("2")) code = vb::Left(typed, 6) + "0000000";
+  const size_t length = vb::Len(typed);
+  if (length == 14)
+    code = vb::Mid(typed, 2, 13);
+  else if (length > 14)
+    code = vb::Mid(typed, 4, 13);
+  session().ean = code;
+  if (vb::Left(session().ean.str(), 5) == "     ") return;
+  if (!riga({session().ean.str()})) return;
+  eanw.setText("");
+  Show("plov09");
+}
+
+// A case label opens its line with the lot and the delivered packages it
+// carries filled in.
+void plov10::collo(const std::string& scanned) {
+  const std::variant<CaseLabel, std::string> read = ReadCaseLabel(scanned);
+  if (const auto* refusal = std::get_if<std::string>(&read)) {
+    MsgBox(*refusal, vbCritical);
+    eanw.setText("");
+    eanw.SetFocus();
+    return;
+  }
+  const CaseLabel& label = std::get<CaseLabel>(read);
+  const std::optional<std::string> ean = riga(label.codes);
+  if (!ean) return;
+  eanw.setText("");
+  Show("plov09");
+  if (auto* receiving = OpenScreen<plov09>(terminal(), "plov09")) receiving->collo(*ean, label);
+}
+
+std::optional<std::string> plov10::riga(const std::vector<std::string>& codes) {
+  SessionContext& s = session();
+  db::TableRecordset ean_codes = databases().open(s.pathdati).openTable("codean");
+  ean_codes.setIndex("keyean");
+  const std::string* found = nullptr;
+  for (const std::string& code : codes) {
+    ean_codes.seek(Value(code));
+    if (ean_codes.noMatch()) continue;
+    found = &code;
+    s.ean = code;
+    break;
+  }
+  if (!found) {
+    MsgBox("ATTENZIONE !!!. Codice EAN non presente in archivio", vbInformation);
+    return std::nullopt;
+  }
+  s.codcasa = WholeOrZero(ean_codes.field("codare"));
   db::QueryRecordset& lines = ordine.Recordset();
   lines.findFirst({{"bnumer", Op::Equal, Value(s.numero)},
                    {"bannoc", Op::Equal, Value(s.anno)},
@@ -182,11 +224,10 @@ void plov10::eanw_KeyPress(int& key_ascii) {
     MsgBox("ATTENZIONE !!!. Articolo non presente nell'ordine", vbInformation);
     eanw.setText("");
     eanw.SetFocus();
-    return;
+    return std::nullopt;
   }
   s.bns = vb::CInt(Value(WholeOrZero(lines.field("Ns"))));
-  eanw.setText("");
-  Show("plov09");
+  return *found;
 }
 
 void plov10::Command5_Click() {
@@ -306,8 +347,8 @@ void plov10::Command3_Click() {
       terminal().audit(databases().open(s.pathdati), name(),
                        "STAMPA ETICHETTE RIGA " + std::to_string(line), s.numero);
     } catch (const db::Error& error) {
-      std::cerr << "gestione-wifi: stampa etichette non registrata (ordine " << s.numero
-                << " riga " << line << "): " << error.what() << "\n";
+      std::cerr << "gestione-wifi: stampa etichette non registrata (ordine " << s.numero << " riga "
+                << line << "): " << error.what() << "\n";
     }
   }
   if (not_printed.empty()) {

@@ -4,7 +4,9 @@
 // shelf labels, be deleted or closed.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
@@ -31,6 +33,12 @@ class plov10 final : public ui::Screen {
  private:
   void ord_Click();
   void eanw_KeyPress(int& key_ascii);
+  // A supplier's case label scanned into eanw.
+  void collo(const std::string& scanned);
+  // The order's line of the article of the first of `codes` that "codean"
+  // knows, into SessionContext bns; returns that code, or nullopt after
+  // telling the clerk that there is none.
+  std::optional<std::string> riga(const std::vector<std::string>& codes);
   void Command5_Click();
   void Command4_Click();
   void Command2_Click();

@@ -3,9 +3,12 @@
 // delivered values a clerk types.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace gw::supplier {
 
@@ -18,5 +21,23 @@ std::string NormaliseQuantity(std::string_view text);
 // (the keypad has the one, a scanner or a desk keyboard may send the
 // other), blanks around it. nullopt when it is no finite number.
 std::optional<double> ReadQuantity(std::string_view text);
+
+// What a supplier's case label (a GS1-128 code) tells receiving.
+struct CaseLabel {
+  // The codes its article may have in "codean", in the order to try them:
+  // the GTIN as the store writes codes, then the unit EAN inside a case
+  // GTIN-14.
+  std::vector<std::string> codes;
+  std::string lot;                  // (10), empty when the label has none
+  std::optional<int64_t> packages;  // (37), the count of a (02) GTIN of the contents
+};
+
+// The most characters "Lotto fornitore" holds.
+inline constexpr size_t kLotLength = 15;
+
+// The case label in a scanned GS1 element string, or the message refusing
+// it: "Codice non valido" when the string does not read or names no GTIN,
+// and a lot longer than "Lotto fornitore" holds is refused, never cut.
+std::variant<CaseLabel, std::string> ReadCaseLabel(std::string_view scanned);
 
 }  // namespace gw::supplier

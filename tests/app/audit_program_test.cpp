@@ -40,7 +40,7 @@ constexpr const char* kConfirm =
 struct Outcome {
   int status = -1;  // exit status; -1 when killed
   bool killed = false;
-  std::string out;
+  std::string out, err;
 };
 
 // The test copy of the program, with GW_COMMIT_FAULT set to `fault`.
@@ -60,7 +60,9 @@ Outcome Program(const std::vector<std::string>& args, const std::string& fault,
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  const std::filesystem::path errors = output.string() + ".err";
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   EXPECT_EQ(posix_spawn(&pid, GW_FAULT_PROGRAM, &actions, nullptr, argv.data(), env.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
@@ -69,8 +71,9 @@ Outcome Program(const std::vector<std::string>& args, const std::string& fault,
   Outcome run;
   run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  std::ifstream in(output);
+  std::ifstream in(output), err(errors);
   run.out.assign(std::istreambuf_iterator<char>(in), {});
+  run.err.assign(std::istreambuf_iterator<char>(err), {});
   return run;
 }
 
@@ -127,6 +130,18 @@ TEST_F(AuditProgramTest, TwoProgramsOnOneStoreFamilyWriteOneAudit) {
   EXPECT_EQ(run({"audit", "--data", data()}).out,
             std::string(kOrderRecord) + "2026-03-02 09:15:00  -  cnford  ORDINE T  9\n");
   EXPECT_EQ(run({"audit", "--data", data(), "--terminal", "terminale 1"}).out, "");
+}
+
+TEST_F(AuditProgramTest, AMissingFolderOrABadDateIsRefused) {
+  if (data_.postgres()) GTEST_SKIP() << "a folder of files";
+  const std::string missing = (data_.folder() / "manca").string();
+  Outcome run = this->run({"audit", "--data", missing});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+  run = this->run({"audit", "--data", data(), "--since", "ieri"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("uso: gestione-wifi"), std::string::npos) << run.err;
 }
 
 }  // namespace

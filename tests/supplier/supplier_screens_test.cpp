@@ -127,6 +127,57 @@ TEST_F(SupplierScreensTest, ReceivingStoresTheLineAndTheCodeTogether) {
   EXPECT_EQ(rows("SELECT codare FROM codean WHERE eanare = '8009999999999'"), "100");
 }
 
+// A supplier's case label scanned on the order's lines opens the line of
+// its article with the lot and the packages it carries, to confirm as
+// usual. The case GTIN-14 is unknown: the unit EAN inside it finds PASTA.
+TEST_F(SupplierScreensTest, ACaseLabelOpensItsLineWithLotAndPackages) {
+  Session t(dir());
+  t.openOrder(12);
+  t.terminal.type(t.control<TextBox>("eanw"), "\0350218001234567894373\03510LOTTO-7");
+  t.terminal.pressKey(t.control<TextBox>("eanw"), 13);
+  ASSERT_EQ(t.terminal.front()->name(), "plov09");
+  EXPECT_EQ(t.front_end.boxes, std::vector<std::string>{});
+  EXPECT_EQ(t.control<TextBox>("descrw").Text(), "PASTA");
+  EXPECT_EQ(t.control<TextBox>("eanw").Text(), "8001234567897");
+  EXPECT_EQ(t.control<TextBox>("lottofw").Text(), "LOTTO-7");
+  EXPECT_EQ(t.control<TextBox>("collicw").Text(), "3");
+  EXPECT_EQ(t.control<TextBox>("quanciw").Text(), "18");
+  EXPECT_EQ(t.terminal.focused()->name(), "quanciw");
+  t.terminal.pressKey(t.control<TextBox>("quanciw"), 13);
+  EXPECT_EQ(t.terminal.front()->name(), "plov10");
+  EXPECT_EQ(rows("SELECT bflag1, collic, quanci, lotto FROM ordini WHERE bns = 1"),
+            "'C',3,18,'LOTTO-7'");
+}
+
+// A lot longer than "Lotto fornitore" refuses the label; a wrong check
+// digit gives "Codice non valido" and nothing else; an unknown article is
+// told as for any code. Nothing is written.
+TEST_F(SupplierScreensTest, CaseLabelsThatOpenNoLine) {
+  const std::string before = order();
+  const struct {
+    std::string_view scanned;
+    std::string_view box;
+    std::string_view left;  // in eanw afterwards
+  } cases[] = {
+      {"]C10108001234567897\03510ABCDEFGHIJKLMNOP",
+       "16 ATTENZIONE !!!. Il lotto ABCDEFGHIJKLMNOP supera i 15 caratteri di Lotto fornitore", ""},
+      {"]C1010800123456789010L1", "16 Codice non valido", "]C1010800123456789010L1"},
+      {"]C1010800999999999110L1", "64 ATTENZIONE !!!. Codice EAN non presente in archivio",
+       "]C1010800999999999110L1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scanned);
+    Session t(dir());
+    t.openOrder(12);
+    t.terminal.type(t.control<TextBox>("eanw"), c.scanned);
+    t.terminal.pressKey(t.control<TextBox>("eanw"), 13);
+    EXPECT_EQ(t.front_end.boxes, std::vector<std::string>{std::string(c.box)});
+    EXPECT_EQ(t.terminal.front()->name(), "plov10");
+    EXPECT_EQ(t.control<TextBox>("eanw").Text(), c.left);
+    EXPECT_EQ(order(), before);
+  }
+}
+
 // What a clerk types as delivered must be a number, not negative and below
 // the bound of the save path; nothing else is written.
 TEST_F(SupplierScreensTest, DeliveredValuesOutOfRangeAreRefused) {

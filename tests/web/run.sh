@@ -9,13 +9,14 @@
 # server: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
 # supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
 # (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
-# order) and returns.test.mjs (a return note to a supplier), and
-# pairing.test.mjs (a terminal pairing over HTTPS), one file after the
-# other. The walks then run once more with the store's databases in a
-# private PostgreSQL server that scripts/pg-test-server.sh starts (or the
-# one GW_TEST_POSTGRES names).
+# order) and returns.test.mjs (a return note to a supplier),
+# pairing.test.mjs (a terminal pairing over HTTPS) and camera.test.mjs
+# (scanning with Chromium's fake camera playing generated barcodes), one
+# file after the other. The walks then run once more with the store's
+# databases in a private PostgreSQL server that scripts/pg-test-server.sh
+# starts (or the one GW_TEST_POSTGRES names).
 #
-# Installs what is missing (Chromium and Node.js from Debian,
+# Installs what is missing (Chromium, Node.js, zint and ffmpeg from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
 # screenshot of the start screen in artifacts/, exits non-zero when a test
 # fails.
@@ -34,6 +35,8 @@ missing=()
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
+command -v zint >/dev/null || missing+=(zint)
+command -v ffmpeg >/dev/null || missing+=(ffmpeg)
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
@@ -51,7 +54,7 @@ mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs
+    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs
 
 pg_dir="/tmp/gw-web-pg-$$"
 if [ -n "${GW_TEST_POSTGRES:-}" ]; then

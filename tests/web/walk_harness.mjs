@@ -44,8 +44,10 @@ function stopServer(child) {
 }
 
 // Registers the file's browser and clean-up, and returns how its tests
-// start stores and open pages.
-export function walkHarness(prefix) {
+// start stores and open pages. `args(scratch)` gives further Chromium
+// switches when the browser starts (with the file's scratch folder for the
+// files they name); `permissions` are granted to its pages.
+export function walkHarness(prefix, { args = () => [], permissions = [] } = {}) {
   const scratch = mkdtempSync(path.join(tmpdir(), prefix));
   const servers = [];
   let browser;
@@ -56,7 +58,9 @@ export function walkHarness(prefix) {
       executablePath: '/usr/bin/chromium',
       headless: true,
       args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        ...args(scratch)],
+      permissions,
       viewport: { width: 480, height: 800 },
       hasTouch: true,
       timeout: STEP_TIMEOUT,

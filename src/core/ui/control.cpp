@@ -1,16 +1,30 @@
 // Controls: their properties as the handlers and front ends see them.
 #include "core/ui/control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
 #include "core/ui/terminal.h"
+#include "core/vb/gs1.h"
 #include "core/vb/vb.h"
 
 namespace gw::ui {
 namespace {
+
+// `text` without control characters but GS.
+std::string ScannedText(std::string_view text) {
+  std::string out;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(gs1::kGroupSeparator, start), text.size());
+    out += vb::WithoutControlCharacters(text.substr(start, end - start));
+    if (end < text.size()) out += gs1::kGroupSeparator;
+    start = end + 1;
+  }
+  return out;
+}
 
 Color DefaultBack(ControlKind kind) {
   switch (kind) {
@@ -139,14 +153,21 @@ TextBox::TextBox(Screen& screen, const ControlSpec& spec)
 
 // A one-line field holds no control character: a NUL would cut the text
 // where it reaches the engine, a line break would split a stored field.
+// A scan field keeps GS, the separator of a GS1 element string, and holds
+// such a string whole until its Enter reads it (it is longer than a code).
 void TextBox::setText(std::string text) {
-  text = vb::WithoutControlCharacters(text);
-  if (MaxLength > 0 && vb::Len(text) > size_t(MaxLength)) text = vb::Left(text, MaxLength);
+  text = keyboard == Keyboard::Scan ? ScannedText(text) : vb::WithoutControlCharacters(text);
+  if (MaxLength > 0 && vb::Len(text) > size_t(MaxLength) && !holdsElementString(text))
+    text = vb::Left(text, MaxLength);
   if (text == text_) return;
   text_ = std::move(text);
   SelStart = static_cast<int>(vb::Len(text_));
   SelLength = 0;
   if (Change) Change();
+}
+
+bool TextBox::holdsElementString(std::string_view text) const {
+  return keyboard == Keyboard::Scan && gs1::IsElementString(text);
 }
 
 void TextBox::selectAll() {

@@ -139,10 +139,16 @@ class TextBox final : public Control {
   int MaxLength;
   Align Alignment;
   Keyboard keyboard;
+  // A scanned GS1 element string reaches a scan field's Enter handler as
+  // the GTIN it carries; a field that reads supplier case labels takes it
+  // whole, GS separators and all.
+  bool takes_element_strings = false;
   // Selection, in characters.
   int SelStart = 0;
   int SelLength = 0;
   void selectAll();
+  // True when `text` in this field is a GS1 element string still to read.
+  bool holdsElementString(std::string_view text) const;
 
   std::function<void()> Change;
 

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "core/db/audit_log.h"
+#include "core/vb/gs1.h"
 #include "core/vb/vb.h"
 
 namespace gw::ui {
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
+constexpr std::string_view kInvalidCode = "Codice non valido";
 
 // Decodes one UTF-8 character at the front of `text`.
 std::string_view FirstCharacter(std::string_view text) {
@@ -277,8 +279,10 @@ void Terminal::pressCharacter(std::string_view character) {
   if (!box || !box->usable()) return;
   int code = CodePoint(character);
   // Keys reach a field as keys (Enter, Down, Esc); a control character
-  // inside typed text is no key a clerk pressed.
-  if (code != kBackspace && vb::IsControlCharacter(code)) return;
+  // inside typed text is no key a clerk pressed, but for the GS a scanner
+  // sends between the fields of a GS1 code.
+  const bool separator = code == gs1::kGroupSeparator && box->keyboard == Keyboard::Scan;
+  if (code != kBackspace && !separator && vb::IsControlCharacter(code)) return;
   int key_code = KeyCodeOf(code);
   if (box->KeyDown) box->KeyDown(key_code, 0);
   if (focused() != box) return;
@@ -298,8 +302,10 @@ void Terminal::pressCharacter(std::string_view character) {
     if (selected == 0 && !before.empty()) before = vb::Left(before, vb::Len(before) - 1);
     updated = before + after;
   } else {
-    if (box->MaxLength > 0 && length - selected + 1 > size_t(box->MaxLength)) return;
     updated = before + Encode(key_ascii) + after;
+    if (box->MaxLength > 0 && length - selected + 1 > size_t(box->MaxLength) &&
+        !box->holdsElementString(updated))
+      return;
   }
   box->setText(std::move(updated));
 }
@@ -322,10 +328,27 @@ void Terminal::paste(TextBox& box, std::string text) {
   });
 }
 
+// Enter in a scan field holding a GS1 element string: the field keeps the
+// GTIN the string carries, as the store writes codes, unless it reads case
+// labels whole. A string that does not read stops there.
+bool Terminal::readElementString(TextBox& box) {
+  if (box.Locked || !box.holdsElementString(box.Text())) return true;
+  const std::optional<gs1::ElementString> read = gs1::Read(box.Text());
+  if (!read || !read->gtin()) {
+    messageBox(kInvalidCode, vbCritical, "");
+    return false;
+  }
+  if (!box.takes_element_strings) box.setText(gs1::StoreCode(*read->gtin()));
+  return true;
+}
+
 void Terminal::pressKey(Control& control, int key_code) {
   run([&] {
     setFocus(control);
     if (!control.usable()) return;
+    if (auto* box = dynamic_cast<TextBox*>(&control);
+        box && key_code == kEnter && !readElementString(*box))
+      return;
     int code = key_code;
     if (control.KeyDown) control.KeyDown(code, 0);
     if (key_code != kEnter || focused() != &control || !control.usable()) return;

@@ -115,6 +115,10 @@ class Terminal {
   // Replaces the whole text at once, as a paste does: one Change.
   void paste(TextBox& box, std::string text);
   // Enter (13) or Down (40) on a control; Enter on a button clicks it.
+  // Enter in a scan field first reads a GS1 element string in it: the field
+  // then holds the string's GTIN (or the whole string, in a field that
+  // takes element strings); one that does not read is refused with
+  // "Codice non valido" and the key goes no further.
   void pressKey(Control& control, int key_code);
   // Esc: the front screen's Cancel button, if it has a usable one.
   void escape();
@@ -127,6 +131,7 @@ class Terminal {
   void fire(const std::function<void()>& event);
   void settle();
   void pressCharacter(std::string_view character);
+  bool readElementString(TextBox& box);
   Screen* loaded(std::string_view name) const;
 
   FrontEnd& front_end_;

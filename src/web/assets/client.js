@@ -184,6 +184,7 @@
       els = {};
       boxEl.hidden = true;
       keyboardEl.hidden = true;
+      followCamera(null);
       return;
     }
     drawForm(st.form);
@@ -194,6 +195,13 @@
     if (!f || f.kind !== 'textbox') keyboardOn = false;
     keyboardEl.hidden = !f || f.kind !== 'textbox' || f.locked || !!st.box;
     keyboardEl.classList.toggle('on', keyboardOn);
+    const codeField = f && f.kind === 'textbox' && f.keyboard === 'scan' && !f.locked && !st.box;
+    followCamera(codeField ? els[f.name] : null);
+  }
+
+  // The camera button (camera.js) sits beside the focused code field.
+  function followCamera(el) {
+    if (window.gwCamera) window.gwCamera.follow(el);
   }
 
   function drawForm(form) {
@@ -486,6 +494,7 @@
     els = {};
     boxEl.hidden = true;
     keyboardEl.hidden = true;
+    followCamera(null);
     $('ended').hidden = true;
     $('pairing').hidden = false;
     $('pair-code').focus();
@@ -556,6 +565,15 @@
     }
     if (state.box && !pendingAnswer) return boxKey(e);
     if (!state.form) return;
+    // A scanner in keyboard mode sends FNC1, the GS between the fields of a
+    // GS1 code, as Ctrl+] (the key's place, whatever the layout).
+    const focused = control(state.focus);
+    if (e.ctrlKey && !e.altKey && !e.metaKey && e.code === 'BracketRight' &&
+        focused && focused.keyboard === 'scan') {
+      e.preventDefault();
+      send({ type: 'type', text: '\x1d' });
+      return;
+    }
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     if ((e.ctrlKey || e.metaKey || e.altKey) && !altGraph) return;
     const keys = {

@@ -145,8 +145,8 @@ TEST_F(TerminalTest, StartLoadsTheStartScreenAndFocusesItsFirstControl) {
 TEST_F(TerminalTest, ShowRunsLoadOnceAndTheOpenerComesBackWithItsFocus) {
   terminal.click(first().open);
   EXPECT_EQ(take(),
-            "first.Load code.GotFocus code.LostFocus open.GotFocus open.Click "
-            "second.Load after Show field.GotFocus ");
+            "first.Load code.GotFocus code.LostFocus open.GotFocus open.Click second.Load after "
+            "Show field.GotFocus ");
   EXPECT_EQ(terminal.front()->name(), "second");
   ASSERT_EQ(terminal.stack().size(), 2u);
 
@@ -162,8 +162,8 @@ TEST_F(TerminalTest, TypedKeysRunKeyDownKeyPressAndChangeUnlessCancelled) {
   take();
   terminal.type(first().code, "1a*2");
   EXPECT_EQ(take(),
-            "KeyDown49 KeyPress49 Change=1 KeyDown65 KeyPress97 Change=1A KeyDown0 "
-            "KeyPress42 KeyDown50 KeyPress50 Change=1A2 ");
+            "KeyDown49 KeyPress49 Change=1 KeyDown65 KeyPress97 Change=1A KeyDown0 KeyPress42 "
+            "KeyDown50 KeyPress50 Change=1A2 ");
   EXPECT_EQ(first().code.Text(), "1A2");
 }
 
@@ -196,8 +196,42 @@ TEST_F(TerminalTest, EnterAndDownReachTheFocusedControl) {
   EXPECT_EQ(take(), "KeyDown40 ");
   terminal.pressKey(first().open, 13);
   EXPECT_EQ(take(),
-            "code.LostFocus open.GotFocus open.Click second.Load after Show "
-            "field.GotFocus ");
+            "code.LostFocus open.GotFocus open.Click second.Load after Show field.GotFocus ");
+}
+
+// A scanner sends a GS1-128 code as "]C1" or GS, then the fields with GS
+// between them: the scan field holds it whole, past its MaxLength, and its
+// Enter sees the GTIN, or the whole string where the field asks for it.
+TEST_F(TerminalTest, AScanFieldReadsAGs1CodeAtEnter) {
+  TextBox& code = first().code;
+  code.MaxLength = 13;
+  terminal.type(code, "]C10108001234567897\03510LOT");
+  EXPECT_EQ(code.Text(), "]C10108001234567897\03510LOT");
+  take();
+  terminal.pressKey(code, 13);
+  EXPECT_EQ(take(), "Change=8001234567897 KeyDown13 KeyPress13 Change= ");
+
+  // A wrong check digit: the message and nothing else.
+  terminal.type(code, "\0350108001234567890");
+  take();
+  terminal.pressKey(code, 13);
+  EXPECT_EQ(take(), "");
+  EXPECT_EQ(front_end.boxes, std::vector<std::string>{"16 : Codice non valido"});
+  EXPECT_EQ(code.Text(), "\0350108001234567890");
+
+  code.setText("");
+  code.takes_element_strings = true;
+  terminal.type(code, "]C102180012345678943712");
+  take();
+  terminal.pressKey(code, 13);
+  EXPECT_EQ(take(), "KeyDown13 KeyPress13 Change= ");
+
+  // Elsewhere GS is a control character like any other.
+  code.keyboard = Keyboard::Text;
+  code.setText("12\0353");
+  EXPECT_EQ(code.Text(), "123");
+  terminal.type(code, "\0354");
+  EXPECT_EQ(code.Text(), "1234");
 }
 
 TEST_F(TerminalTest, ControlsInAHiddenFrameAreNotUsable) {
