@@ -216,6 +216,7 @@ std::vector<Field> ControlFields(const Control& control) {
   out.flag("usable", control.usable());
   out.add("container", control.container() ? Quoted(control.container()->name()) : "null");
   out.text("tooltip", control.ToolTipText);
+  out.flag("click", static_cast<bool>(control.Click));
   out.flag("dblclick", static_cast<bool>(control.DblClick));
   if (auto* box = dynamic_cast<const TextBox*>(&control)) {
     out.text("text", box->Text());
