@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "core/db/like.h"
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
 #include "lookup/article_lookup.h"
 #include "lookup/keypad.h"
 #include "shared/code_rules.h"
+#include "shared/variable_price.h"
 
 namespace gw::inventory {
 namespace {
@@ -127,7 +127,6 @@ constexpr int kDown = 40;
 constexpr double kMostCounted = 1000;
 // Internal article codes are Long.
 constexpr double kLargestCode = std::numeric_limits<int32_t>::max();
-constexpr size_t kInStorePrefix = 7;
 
 constexpr std::string_view kPriceFormat = "###,##0.00";
 constexpr std::string_view kNoArticle = "???? Articolo non esiste ...";
@@ -277,24 +276,16 @@ void morvi05::leggiCodice() {
 // quantity. The lookup of anagr does not run for such a code.
 bool morvi05::prezzoVariabile(const std::string& code) {
   SessionContext& s = session();
-  s.codcasa = 0;
-  codean.DatabaseName = s.pathlavoro;
-  codean.RecordSource = {"SELECT * FROM codean WHERE  eanare  like ? ESCAPE '\\'",
-                         {Value(db::ContainsPattern(vb::Left(code, kInStorePrefix)))}};
-  codean.Refresh();
-  const db::QueryRecordset& codes = codean.Recordset();
-  if (codes.eof()) return false;
-  const Value codare = codes.field("codare");
-  s.codcasa = codare.isNull() ? 0 : vb::CLng(codare);
-
-  listi01.DatabaseName = s.pathlavoro;
-  listi01.RecordSource = {"SELECT * FROM listi01 WHERE  codart = ? ", {Value(s.codcasa)}};
-  listi01.Refresh();
-  const db::QueryRecordset& article = listi01.Recordset();
-  if (article.eof()) {
+  const shared::VariablePriceArticle found = shared::LookUpVariablePrice(
+      codean, listi01, s.pathlavoro, shared::CodesContainingLabelPrefix(code),
+      {.null_is_article_zero = true, .looks_up_article_zero = true});
+  s.codcasa = found.codcasa;
+  if (found.outcome == shared::VariablePriceOutcome::NoArticle) return false;
+  if (found.outcome == shared::VariablePriceOutcome::NoPrice) {
     eanw.SetFocus();
     return true;
   }
+  const db::QueryRecordset& article = listi01.Recordset();
   if (quanw.Text().empty()) quanw.setText("1");
   codcasaw.setText(std::to_string(s.codcasa));
   descrw.setText(article.field("desart").toText());

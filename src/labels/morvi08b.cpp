@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "core/db/database.h"
-#include "core/db/like.h"
 #include "core/session/session_context.h"
 #include "core/ui/terminal.h"
 #include "core/vb/codes.h"
@@ -15,6 +14,7 @@
 #include "lookup/article_lookup.h"
 #include "lookup/price_lookup.h"
 #include "shared/code_rules.h"
+#include "shared/variable_price.h"
 
 namespace gw::labels {
 namespace {
@@ -56,7 +56,6 @@ constexpr ControlSpec kCommand1    {.name = "Command1",     .caption = "Uscita",
 // clang-format on
 
 constexpr int kEnter = 13;
-constexpr size_t kInStorePrefix = 7;
 // No sale price above this one is taken.
 constexpr double kHighestPrice = 500;
 
@@ -170,24 +169,16 @@ void morvi08b::eanw_KeyPress(int& key_ascii) {
 // the lookup does not run for it.
 bool morvi08b::prezzoVariabile(const std::string& code) {
   SessionContext& s = session();
-  codean.DatabaseName = s.pathlavoro;
-  codean.RecordSource = {"SELECT * FROM codean WHERE  eanare  like ? ESCAPE '\\'",
-                         {Value(db::ContainsPattern(vb::Left(code, kInStorePrefix)))}};
-  codean.Refresh();
-  const db::QueryRecordset& codes = codean.Recordset();
-  if (codes.eof()) return false;
-  const Value codare = codes.field("codare");
-  s.codcasa = codare.isNull() ? 0 : vb::CLng(codare);
-  if (s.codcasa == 0) return false;
-
-  listi01.DatabaseName = s.pathlavoro;
-  listi01.RecordSource = {"SELECT * FROM listi01 WHERE  codart = ? ", {Value(s.codcasa)}};
-  listi01.Refresh();
-  const db::QueryRecordset& article = listi01.Recordset();
-  if (article.eof()) {
+  const shared::VariablePriceArticle found = shared::LookUpVariablePrice(
+      codean, listi01, s.pathlavoro, shared::CodesContainingLabelPrefix(code),
+      {.null_is_article_zero = false, .looks_up_article_zero = false});
+  s.codcasa = found.codcasa;
+  if (found.outcome == shared::VariablePriceOutcome::NoArticle) return false;
+  if (found.outcome == shared::VariablePriceOutcome::NoPrice) {
     eanw.SetFocus();
     return true;
   }
+  const db::QueryRecordset& article = listi01.Recordset();
   codcasaw.setText(std::to_string(s.codcasa));
   descrw.setText(article.field("desart").toText());
   costow.setText(vb::Format(article.field("cofart"), kVariableFormat));

@@ -42,22 +42,13 @@ double CodePrice(std::string_view code) {
   return std::stod(cents) / 100;
 }
 
-std::optional<int32_t> PricedCodeArticle(db::DataLink& codean, const std::string& database,
-                                         std::string_view code) {
+db::Query PricedCodeRows(std::string_view code) {
   const std::string trimmed = vb::Trim(code);
-  codean.DatabaseName = database;
   if (IsScaleTicketCode(trimmed))
-    codean.RecordSource = {"SELECT * FROM codean WHERE  mid(eanare,1,12)= ?",
-                           {Value(std::string(kScaleArticlePrefix))}};
-  else
-    codean.RecordSource = {"SELECT * FROM codean WHERE  mid(eanare,1,7)= ?",
-                           {Value(vb::Left(trimmed, kInStorePrefix))}};
-  codean.Refresh();
-  const db::QueryRecordset& codes = codean.Recordset();
-  if (codes.eof()) return std::nullopt;
-  const Value codare = codes.field("codare");
-  if (codare.isNull()) return std::nullopt;
-  return vb::CLng(codare);
+    return {"SELECT * FROM codean WHERE  mid(eanare,1,12)= ?",
+            {Value(std::string(kScaleArticlePrefix))}};
+  return {"SELECT * FROM codean WHERE  mid(eanare,1,7)= ?",
+          {Value(vb::Left(trimmed, kInStorePrefix))}};
 }
 
 std::optional<double> ReadQuantity(std::string_view text) {

@@ -35,13 +35,11 @@ bool IsPricedCode(std::string_view code);
 // are not all digits.
 double CodePrice(std::string_view code);
 
-// The article a priced code is sold under, from "codean" of the working
-// database `database` through `codean`: for a "2" code the first row whose
-// first seven characters are the code's; for every "99" code the article
-// registered under the prefix 990000000000. Nullopt when there is none.
-// REQUIRES: IsPricedCode(code).
-std::optional<int32_t> PricedCodeArticle(db::DataLink& codean, const std::string& database,
-                                         std::string_view code);
+// The rows of "codean" whose first names the article a priced code is sold
+// under: for a "2" code the rows whose first seven characters are the
+// code's; for every "99" code the article registered under the prefix
+// 990000000000. REQUIRES: IsPricedCode(code).
+db::Query PricedCodeRows(std::string_view code);
 
 // A typed quantity read with the decimal comma; nullopt when the text is no
 // number (letters, two commas, "nan", "inf").

@@ -15,6 +15,7 @@
 #include "lookup/keypad.h"
 #include "receipts/receipt_rules.h"
 #include "shared/code_rules.h"
+#include "shared/variable_price.h"
 
 namespace gw::receipts {
 namespace {
@@ -190,7 +191,7 @@ void sco02::Form_Load() {
   const std::string code = vb::Trim(s.ean.str());
   if (code.starts_with("2") || code.starts_with("99")) {
     mostraCodice(s.ean.str());
-    if (IsPricedCode(code) && prezzoVariabile(code, false) == Priced::Shown)
+    if (IsPricedCode(code) && prezzoVariabile(code, false) == Priced::Found)
       quantitaRegistrata();
     else
       anagr();
@@ -218,18 +219,16 @@ void sco02::eanw_KeyPress(int& key_ascii) {
 // the lookup of anagr does not run for it.
 sco02::Priced sco02::prezzoVariabile(const std::string& code, bool scanned) {
   SessionContext& s = session();
-  s.codcasa = 0;
-  const std::optional<int32_t> article = PricedCodeArticle(codean, s.pathlavoro, code);
-  if (!article) return Priced::NoArticle;
-  s.codcasa = *article;
-  listi01.DatabaseName = s.pathlavoro;
-  listi01.RecordSource = {"SELECT * FROM listi01 WHERE  codart = ? ", {Value(s.codcasa)}};
-  listi01.Refresh();
-  const db::QueryRecordset& prices = listi01.Recordset();
-  if (prices.eof()) {
+  const shared::VariablePriceArticle found =
+      shared::LookUpVariablePrice(codean, listi01, s.pathlavoro, PricedCodeRows(code),
+                                  {.null_is_article_zero = false, .looks_up_article_zero = true});
+  s.codcasa = found.codcasa;
+  if (found.outcome == Priced::NoArticle) return Priced::NoArticle;
+  if (found.outcome == Priced::NoPrice) {
     fuoco(eanw);
     return Priced::NoPrice;
   }
+  const db::QueryRecordset& prices = listi01.Recordset();
   codcasaw.setText(std::to_string(s.codcasa));
   descrw.setText(prices.field("desart").toText());
   ivaw.setText(prices.field("ivart").toText());
@@ -237,7 +236,7 @@ sco02::Priced sco02::prezzoVariabile(const std::string& code, bool scanned) {
   costow.setText(vb::Format(prices.field("cofart"), kPriceFormat));
   if (scanned) quanw.setText("1");
   Prezzow.setText(vb::Format(Value(CodePrice(code)), kPriceFormat));
-  return Priced::Shown;
+  return Priced::Found;
 }
 
 // A 12-character code gets its leading zero; a number below the EAN range
@@ -283,7 +282,7 @@ void sco02::anagr() {
   const std::string code = vb::Trim(s.ean.str());
   if (IsPricedCode(code)) {
     const Priced priced = prezzoVariabile(code, false);
-    if (priced == Priced::Shown) quantitaRegistrata();
+    if (priced == Priced::Found) quantitaRegistrata();
     if (priced != Priced::NoArticle) return;
   }
   db::Database& work = databases().open(s.pathlavoro);

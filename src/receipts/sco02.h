@@ -11,6 +11,7 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "shared/variable_price.h"
 
 namespace gw::receipts {
 
@@ -56,7 +57,7 @@ class sco02 final : public ui::Screen {
   void Command1_Click();
 
   // What the variable-price rule made of a code.
-  enum class Priced { NoArticle, NoPrice, Shown };
+  using Priced = shared::VariablePriceOutcome;
   // Shows the article a priced code is sold under, at the code's price;
   // `scanned` also proposes the quantity 1.
   Priced prezzoVariabile(const std::string& code, bool scanned);

@@ -17,13 +17,13 @@
 #include "core/db/engine.h"
 #include "core/db/pg_sql.h"
 #include "core/db/schema.h"
+#include "core/db/statement_cache.h"
 #include "core/vb/vb.h"
 
 namespace gw::db {
 namespace {
 
 // Statements nobody holds that a connection keeps prepared for reuse.
-constexpr size_t kIdleStatementLimit = 64;
 // How long a statement waits for another terminal's lock before failing,
 // as the embedded engine's busy timeout.
 constexpr const char* kLockTimeout = "15s";
@@ -343,11 +343,6 @@ class PgStatement final : public Statement {
   bool done_ = false;
 };
 
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 class PgConnection final : public Connection {
  public:
   PgConnection(const std::string& uri, const std::string& schema, bool create)
@@ -385,19 +380,13 @@ class PgConnection final : public Connection {
   }
 
   std::shared_ptr<Statement> prepare(std::string_view sql) override {
-    ++clock_;
-    auto range = cache_.equal_range(sql);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (!it->second->in_use) return handOut(it->second);
-    }
+    if (std::shared_ptr<Statement> idle = cache_.reuse(sql)) return idle;
     ensureConnected();
     TranslatedSql translated = translate(sql);
     std::string name = "gw" + std::to_string(++statements_);
     auto statement = std::make_shared<PgStatement>(*this, open_, name, std::move(translated));
     ensurePrepared(*statement);
-    evictIdle();
-    cache_.emplace(std::string(sql), statement);
-    return handOut(statement);
+    return cache_.add(sql, statement);
   }
 
   void execute(std::string_view sql) override {
@@ -731,30 +720,6 @@ class PgConnection final : public Connection {
     return entry;
   }
 
-  std::shared_ptr<Statement> handOut(const std::shared_ptr<PgStatement>& statement) {
-    statement->in_use = true;
-    statement->last_used = clock_;
-    return std::shared_ptr<Statement>(statement.get(), [keep = statement](Statement*) {
-      keep->reset();
-      keep->in_use = false;
-    });
-  }
-
-  void evictIdle() {
-    size_t idle = 0;
-    for (const auto& entry : cache_) idle += !entry.second->in_use;
-    while (idle >= kIdleStatementLimit) {
-      auto oldest = cache_.end();
-      for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->second->in_use) continue;
-        if (oldest == cache_.end() || it->second->last_used < oldest->second->last_used)
-          oldest = it;
-      }
-      cache_.erase(oldest);
-      --idle;
-    }
-  }
-
   std::string schema_;
   PGconn* conn_;
   // Counts the lives of the connection: opening it again after the server
@@ -766,14 +731,12 @@ class PgConnection final : public Connection {
   // The current (or last) transaction's identity.
   int64_t xid_ = 0;
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
-  uint64_t clock_ = 0;
   uint64_t statements_ = 0;
   int64_t last_rowid_ = 0;
   int changes_ = 0;
   std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> columns_;
   std::unordered_map<Oid, std::pair<std::string, std::vector<std::string>>> tables_;
-  std::unordered_multimap<std::string, std::shared_ptr<PgStatement>, TextHash, std::equal_to<>>
-      cache_;
+  StatementCache<PgStatement> cache_;
 };
 
 PgStatement::~PgStatement() {

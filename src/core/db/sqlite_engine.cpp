@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/db/engine.h"
+#include "core/db/statement_cache.h"
 #include "core/vb/vb.h"
 
 namespace gw::db {
@@ -17,7 +18,6 @@ constexpr int kBusyTimeoutMs = 15000;
 // Statements nobody holds that a connection keeps for reuse; beyond that the
 // least recently used is finalized, so that texts built with numbers in them
 // do not pile up over a long session.
-constexpr size_t kIdleStatementLimit = 64;
 
 // Text compares blind to ASCII case and to trailing blanks. It replaces the
 // built-in NOCASE on our connections: the text columns are declared with
@@ -156,11 +156,6 @@ class SqliteStatement final : public Statement {
   sqlite3_stmt* stmt_;
 };
 
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 class SqliteConnection final : public Connection {
  public:
   SqliteConnection(const std::string& file, bool create) : path_(file) {
@@ -194,20 +189,14 @@ class SqliteConnection final : public Connection {
   }
 
   std::shared_ptr<Statement> prepare(std::string_view sql) override {
-    ++clock_;
-    auto range = cache_.equal_range(sql);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (!it->second->in_use) return handOut(it->second);
-    }
+    if (std::shared_ptr<Statement> idle = cache_.reuse(sql)) return idle;
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                 SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) throw Error(sqlite3_errmsg(db_));
     if (!stmt) throw Error("Nessuna istruzione SQL nel testo.");
     auto statement = std::make_shared<SqliteStatement>(db_, stmt);
-    evictIdle();
-    cache_.emplace(std::string(sql), statement);
-    return handOut(statement);
+    return cache_.add(sql, statement);
   }
 
   void execute(std::string_view sql) override {
@@ -240,38 +229,9 @@ class SqliteConnection final : public Connection {
   }
 
  private:
-  // The holder's handle: it keeps the statement alive (also past the
-  // connection's cache) and, when the last copy goes, ends the run and
-  // gives the statement back for reuse.
-  std::shared_ptr<Statement> handOut(const std::shared_ptr<SqliteStatement>& statement) {
-    statement->in_use = true;
-    statement->last_used = clock_;
-    return std::shared_ptr<Statement>(statement.get(), [keep = statement](Statement*) {
-      keep->reset();
-      keep->in_use = false;
-    });
-  }
-
-  void evictIdle() {
-    size_t idle = 0;
-    for (const auto& entry : cache_) idle += !entry.second->in_use;
-    while (idle >= kIdleStatementLimit) {
-      auto oldest = cache_.end();
-      for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->second->in_use) continue;
-        if (oldest == cache_.end() || it->second->last_used < oldest->second->last_used)
-          oldest = it;
-      }
-      cache_.erase(oldest);
-      --idle;
-    }
-  }
-
   std::string path_;
   sqlite3* db_ = nullptr;
-  uint64_t clock_ = 0;
-  std::unordered_multimap<std::string, std::shared_ptr<SqliteStatement>, TextHash, std::equal_to<>>
-      cache_;
+  StatementCache<SqliteStatement> cache_;
 };
 
 }  // namespace
