@@ -169,7 +169,7 @@ Value Added(const Value& counted, double quantity) {
 // --- The screen -------------------------------------------------------------
 
 morvi05::morvi05(Terminal& terminal)
-    : Screen(terminal, kForm),
+    : EntryScreen(terminal, kForm),
       Label1(*this, kLabel1),
       eanw(*this, kEanw),
       Label2(*this, kLabel2),
@@ -231,6 +231,10 @@ morvi05::morvi05(Terminal& terminal)
   Command12.Click = [this] { Command12_Click(); };
   Command13.Click = [this] { Command13_Click(); };
   Command1.Click = [this] { Command1_Click(); };
+  highlightAmong({{&quanw, kWindowBackground},
+                  {&eanw, kWindowBackground},
+                  {&codcasaw, kWindowBackground},
+                  {&Command5, kActiveBorder}});
 }
 
 void morvi05::Form_Load() {
@@ -591,18 +595,6 @@ void morvi05::Command13_Click() {
 void morvi05::Command1_Click() {
   session().ean = "";
   Unload();
-}
-
-// --- Focus ----------------------------------------------------------------
-
-void morvi05::chiaro() {
-  for (TextBox* field : {&quanw, &eanw, &codcasaw}) field->BackColor = kWindowBackground;
-  Command5.BackColor = kActiveBorder;
-}
-
-void morvi05::evidenzia(Control& control) {
-  chiaro();
-  control.BackColor = kYellow;
 }
 
 }  // namespace gw::inventory

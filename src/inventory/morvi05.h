@@ -11,10 +11,11 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "shared/entry_screen.h"
 
 namespace gw::inventory {
 
-class morvi05 final : public ui::Screen {
+class morvi05 final : public shared::EntryScreen {
  public:
   explicit morvi05(ui::Terminal& terminal);
 
@@ -73,8 +74,6 @@ class morvi05 final : public ui::Screen {
   // Adds the quantity to the article's line, then clears the fields.
   void carica();
   void caltot();
-  void chiaro();
-  void evidenzia(ui::Control& control);
   // The article has no price-list row: the prompt, over this screen, gives
   // the focus back to the code field.
   void nonPresente();

@@ -84,7 +84,7 @@ std::optional<double> Number(std::string_view text) {
 }  // namespace
 
 morvi08b::morvi08b(Terminal& terminal)
-    : Screen(terminal, kForm),
+    : EntryScreen(terminal, kForm),
       Label1(*this, kLabel1),
       eanw(*this, kEanw),
       Label6(*this, kLabel6),
@@ -129,6 +129,11 @@ morvi08b::morvi08b(Terminal& terminal)
   Command13_0.Click = [this] { Command13_Click(); };
   Command13_1.Click = [this] { Command13_Click(); };
   Command1.Click = [this] { Command1_Click(); };
+  highlightAmong({{&nuovopvw, kWindowBackground},
+                  {&eanw, kWindowBackground},
+                  {&codcasaw, kWindowBackground},
+                  {&margw, kMarginBack},
+                  {&Command5, kActiveBorder}});
 }
 
 void morvi08b::Form_Load() {
@@ -444,19 +449,6 @@ void morvi08b::svuota() {
   mostraMargine("");
   mostraPrezzo("");
   price_from_margin_.clear();
-}
-
-// --- Focus ----------------------------------------------------------------
-
-void morvi08b::chiaro() {
-  for (TextBox* field : {&nuovopvw, &eanw, &codcasaw}) field->BackColor = kWindowBackground;
-  margw.BackColor = kMarginBack;
-  Command5.BackColor = kActiveBorder;
-}
-
-void morvi08b::evidenzia(Control& control) {
-  chiaro();
-  control.BackColor = kYellow;
 }
 
 }  // namespace gw::labels

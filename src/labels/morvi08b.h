@@ -14,10 +14,11 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "shared/entry_screen.h"
 
 namespace gw::labels {
 
-class morvi08b final : public ui::Screen {
+class morvi08b final : public shared::EntryScreen {
  public:
   explicit morvi08b(ui::Terminal& terminal);
 
@@ -72,8 +73,6 @@ class morvi08b final : public ui::Screen {
   void normalizzaPrezzo();
   // The margin or the new price refused: the field is emptied and focused.
   void rifiuta(ui::TextBox& field, std::string_view message);
-  void chiaro();
-  void evidenzia(ui::Control& control);
   // The fields that show an article, emptied.
   void svuota();
   // Shows a margin or new price the screen itself works out.

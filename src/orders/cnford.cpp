@@ -41,8 +41,6 @@ constexpr ControlSpec kCommand2{.name = "Command2", .caption = "Aggiunge a Ordin
 constexpr ControlSpec kAnnulla {.name = "Annulla",  .caption = "Uscita",                  .left = 240, .top = 9000, .width = 8520, .height = 1800, .font = kFieldFont, .cancel = true};
 // clang-format on
 
-constexpr double kProgressMax = 1200;
-
 constexpr std::string_view kNoDate = " Attenzione !!     Devi Inserire la data dell' Ordine ";
 constexpr std::string_view kNoNumber = " Attenzione !!     Devi Inserire il numero dell' Ordine ";
 constexpr std::string_view kNoLines = " Attenzione !! Non esisteno articoli inseriti ";
@@ -52,6 +50,25 @@ constexpr std::string_view kNoOrder =
     " Attenzione !!     L'Ordine a cui aggiungere gli articoli non esiste ";
 constexpr std::string_view kNotConfirmed =
     " Attenzione !!     Ordine non confermato, nessun dato è stato modificato: ";
+
+constexpr shared::ConfirmationLayout kLayout{.form = kForm,
+                                             .Label1 = kLabel1,
+                                             .annow = kAnnow,
+                                             .Label10 = kLabel10,
+                                             .datorw = kDatorw,
+                                             .Check1 = kCheck1,
+                                             .numulw = kNumulw,
+                                             .Check2 = kCheck2,
+                                             .numerow = kNumerow,
+                                             .ProgressBar1 = kProgressBar1,
+                                             .Label2 = &kLabel2,
+                                             .Command1 = kCommand1,
+                                             .Command2 = kCommand2,
+                                             .Annulla = kAnnulla};
+constexpr shared::ConfirmationMessages kMessages{.no_date = kNoDate,
+                                                 .no_number_new = kNoNumber,
+                                                 .no_number_append = kNoNumber,
+                                                 .no_new_mode = kNotNewOrder};
 
 constexpr std::string_view kYearOrders =
     "SELECT [Anno],[Numero] FROM testa WHERE Anno = ? ORDER BY Numero";
@@ -76,11 +93,6 @@ int16_t IntegerOf(const Value& v) {
 
 int32_t LongOf(const Value& v) {
   return v.isNull() ? 0 : vb::CLng(v);
-}
-
-// The number a box shows; an empty box gives 0.
-int32_t NumberIn(const TextBox& box) {
-  return vb::CLng(Value(vb::Val(box.Text())));
 }
 
 bool IsCarton(std::string_view unit) {
@@ -148,30 +160,7 @@ struct cnford::Tables {
 };
 
 cnford::cnford(Terminal& terminal)
-    : Screen(terminal, kForm),
-      Label1(*this, kLabel1),
-      annow(*this, kAnnow),
-      Label10(*this, kLabel10),
-      datorw(*this, kDatorw),
-      Check1(*this, kCheck1),
-      numulw(*this, kNumulw),
-      Check2(*this, kCheck2),
-      numerow(*this, kNumerow),
-      ProgressBar1(*this, kProgressBar1),
-      Label2(*this, kLabel2),
-      Command1(*this, kCommand1),
-      Command2(*this, kCommand2),
-      Annulla(*this, kAnnulla),
-      Data1(terminal.databases()),
-      Data2(terminal.databases()) {
-  ProgressBar1.Min = 0;
-  ProgressBar1.Max = kProgressMax;
-  Check1.Click = [this] { Check1_Click(); };
-  Check2.Click = [this] { Check2_Click(); };
-  Command1.Click = [this] { Command1_Click(); };
-  Command2.Click = [this] { Command2_Click(); };
-  Annulla.Click = [this] { Unload(); };
-}
+    : ConfirmationScreen(terminal, kLayout, kMessages), Data2(terminal.databases()) {}
 
 void cnford::Form_Load() {
   SessionContext& s = session();
@@ -204,52 +193,11 @@ void cnford::Form_Load() {
   Command2.Visible = true;
 }
 
-// Choosing one mode clears the other box without running its handler.
-void cnford::Check1_Click() {
-  session().numero = NumberIn(numulw);
-  if (Check2.Value()) Check2.toggle();
-  Command1.Visible = false;
-  Command2.Visible = true;
-}
-
-void cnford::Check2_Click() {
-  session().numero = NumberIn(numerow);
-  if (Check1.Value()) Check1.toggle();
-  Command1.Visible = true;
-  Command2.Visible = false;
-}
-
-bool cnford::fieldsValid() {
-  DateTime date;
-  if (datorw.Text().empty() || !vb::ParseDate(datorw.Text(), date)) {
-    MsgBox(kNoDate);
-    return false;
-  }
-  if (numerow.Text().empty() || numerow.Text() == "0") {
-    MsgBox(kNoNumber);
-    return false;
-  }
-  return true;
-}
-
-void cnford::Command1_Click() {
-  if (!fieldsValid()) return;
-  // Lines are never written without their header.
-  if (!Check2.Value()) {
-    MsgBox(kNotNewOrder);
-    return;
-  }
-  confirm(ConfirmMode::NewOrder);
-}
-
-void cnford::Command2_Click() {
-  if (!fieldsValid()) return;
-  confirm(ConfirmMode::AddToOrder);
-}
-
 // The transaction is over before any message is shown: a clerk slow to
 // answer never holds the other terminals back.
-void cnford::confirm(ConfirmMode mode) {
+void cnford::confirm(Mode chosen) {
+  const ConfirmMode mode =
+      chosen == Mode::NewDocument ? ConfirmMode::NewOrder : ConfirmMode::AddToOrder;
   SessionContext& s = session();
   const bool command1_shown = Command1.Visible;
   int32_t numero = s.numero;
@@ -319,10 +267,7 @@ cnford::Outcome cnford::transfer(ConfirmMode mode, int32_t& numero) {
   }
   readAhead(tables, ordine);
 
-  progress_ = 0;
-  step_ = vb::CInt(Value(1000.0 / rows));
-  ProgressBar1.Value = progress_;
-  ProgressBar1.Visible = true;
+  startProgress(rows);
   Command1.Visible = false;
   int counter = mode == ConfirmMode::NewOrder ? 0 : s.bns;
   for (ordine.moveFirst(); !ordine.eof(); ordine.moveNext()) {
@@ -437,12 +382,6 @@ void cnford::addLine(ConfirmMode mode, Tables& tables, const WorkingLine& row, i
   movimenti.set("eanrig", Value(line.eanrig));
   movimenti.set("totrig", Value(line.totrig));
   movimenti.update();
-}
-
-void cnford::advanceProgress() {
-  progress_ += step_;
-  if (progress_ > 1100) progress_ = 0;
-  ProgressBar1.Value = progress_;
 }
 
 }  // namespace gw::orders

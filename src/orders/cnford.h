@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/db/datalink.h"
-#include "core/ui/screen.h"
+#include "shared/confirmation_screen.h"
 
 namespace gw::db {
 class Database;
@@ -66,24 +66,11 @@ struct OrderLine {
 OrderLine BuildOrderLine(ConfirmMode mode, const WorkingLine& row, int32_t code,
                          const ArticleData* article);
 
-class cnford final : public ui::Screen {
+class cnford final : public shared::ConfirmationScreen {
  public:
   explicit cnford(ui::Terminal& terminal);
 
-  ui::Label Label1;
-  ui::TextBox annow;
-  ui::Label Label10;
-  ui::TextBox datorw;
-  ui::CheckBox Check1;
-  ui::TextBox numulw;
-  ui::CheckBox Check2;
-  ui::TextBox numerow;
-  ui::ProgressBar ProgressBar1;
-  ui::Label Label2;
-  ui::Button Command1;
-  ui::Button Command2;
-  ui::Button Annulla;
-  db::DataLink Data1, Data2;
+  db::DataLink Data2;
 
   void Form_Load() override;
 
@@ -91,15 +78,8 @@ class cnford final : public ui::Screen {
   enum class Outcome { Confirmed, NoLines, NoOrder };
   struct Tables;
 
-  void Check1_Click();
-  void Check2_Click();
-  void Command1_Click();
-  void Command2_Click();
-
-  // The date and number checks; false, after telling the clerk, when one fails.
-  bool fieldsValid();
   // Runs the confirmation and tells the clerk what came of it.
-  void confirm(ConfirmMode mode);
+  void confirm(Mode mode) override;
   // The confirmation in one transaction; `numero` is the order's number,
   // taken again for a new order.
   Outcome transfer(ConfirmMode mode, int32_t& numero);
@@ -109,10 +89,6 @@ class cnford final : public ui::Screen {
   void readAhead(Tables& tables, db::QueryRecordset& ordine);
   void addLine(ConfirmMode mode, Tables& tables, const WorkingLine& row, int32_t numero,
                int counter);
-  void advanceProgress();
-
-  int progress_ = 0;
-  int step_ = 0;
 };
 
 }  // namespace gw::orders

@@ -96,7 +96,7 @@ bool IsScannedCode(std::string_view text) {
 }  // namespace
 
 morvi02::morvi02(Terminal& terminal)
-    : Screen(terminal, kForm),
+    : EntryScreen(terminal, kForm),
       Label1(*this, kLabel1),
       eanw(*this, kEanw),
       Label6(*this, kLabel6),
@@ -160,6 +160,10 @@ morvi02::morvi02(Terminal& terminal)
   Command12.Click = [this] { Command12_Click(); };
   Command13.Click = [this] { Command13_Click(); };
   Command1.Click = [this] { Command1_Click(); };
+  highlightAmong({{&quanw, kWindowBackground},
+                  {&eanw, kWindowBackground},
+                  {&umw, kWindowBackground},
+                  {&codcasaw, kWindowBackground}});
 }
 
 void morvi02::Form_Load() {
@@ -547,17 +551,6 @@ void morvi02::Command13_Click() {
 void morvi02::Command1_Click() {
   session().ean = "";
   Unload();
-}
-
-// --- Focus ----------------------------------------------------------------
-
-void morvi02::chiaro() {
-  for (TextBox* field : {&quanw, &eanw, &umw, &codcasaw}) field->BackColor = kWindowBackground;
-}
-
-void morvi02::evidenzia(Control& control) {
-  chiaro();
-  control.BackColor = kYellow;
 }
 
 }  // namespace gw::orders

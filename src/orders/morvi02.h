@@ -9,10 +9,11 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "shared/entry_screen.h"
 
 namespace gw::orders {
 
-class morvi02 final : public ui::Screen {
+class morvi02 final : public shared::EntryScreen {
  public:
   explicit morvi02(ui::Terminal& terminal);
 
@@ -78,9 +79,6 @@ class morvi02 final : public ui::Screen {
   // Saves the current line, then clears the fields.
   void carica();
   void caltot();
-  void chiaro();
-  // The focus highlight of an entry field or button.
-  void evidenzia(ui::Control& control);
   // Plus or minus one pack.
   void cambiaQuantita(int step);
   // The refusal of a line without a code or quantity.

@@ -103,7 +103,7 @@ Value Cut(const Value& text, size_t width) {
 }  // namespace
 
 sco02::sco02(Terminal& terminal)
-    : Screen(terminal, kForm),
+    : EntryScreen(terminal, kForm),
       Label1(*this, kLabel1),
       eanw(*this, kEanw),
       Label6(*this, kLabel6),
@@ -161,6 +161,8 @@ sco02::sco02(Terminal& terminal)
   Command12.Click = [this] { Command12_Click(); };
   Command13.Click = [this] { Command13_Click(); };
   Command1.Click = [this] { Command1_Click(); };
+  highlightAmong(
+      {{&quanw, kWindowBackground}, {&eanw, kWindowBackground}, {&codcasaw, kWindowBackground}});
 }
 
 db::Query sco02::righeScontrino() const {
@@ -585,17 +587,6 @@ void sco02::Command13_Click() {
 void sco02::Command1_Click() {
   session().ean = "";
   Unload();
-}
-
-// --- Focus ----------------------------------------------------------------
-
-void sco02::chiaro() {
-  for (TextBox* field : {&quanw, &eanw, &codcasaw}) field->BackColor = kWindowBackground;
-}
-
-void sco02::evidenzia(Control& control) {
-  chiaro();
-  control.BackColor = kYellow;
 }
 
 }  // namespace gw::receipts

@@ -11,11 +11,12 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "shared/entry_screen.h"
 #include "shared/variable_price.h"
 
 namespace gw::receipts {
 
-class sco02 final : public ui::Screen {
+class sco02 final : public shared::EntryScreen {
  public:
   explicit sco02(ui::Terminal& terminal);
 
@@ -72,8 +73,6 @@ class sco02 final : public ui::Screen {
   // code, then clears the fields.
   void carica();
   void caltot();
-  void chiaro();
-  void evidenzia(ui::Control& control);
   void nonPresente();
   void fuoco(ui::Control& control);
   void rifiutaQuantita();

@@ -10,8 +10,6 @@
 namespace gw::shared {
 namespace {
 
-constexpr double kProgressMax = 1200;
-
 int16_t IntegerOf(const Value& v) {
   return v.isNull() ? 0 : vb::CInt(v);
 }
@@ -47,33 +45,10 @@ std::string MissingArticleText() {
 
 WorkConfirmation::WorkConfirmation(ui::Terminal& terminal, const WorkConfirmationLayout& layout,
                                    const WorkConfirmationParams& params)
-    : Screen(terminal, layout.form),
-      Label1(*this, layout.Label1),
-      annow(*this, layout.annow),
-      Label10(*this, layout.Label10),
-      datorw(*this, layout.datorw),
-      Check1(*this, layout.Check1),
-      numulw(*this, layout.numulw),
-      Check2(*this, layout.Check2),
-      numerow(*this, layout.numerow),
-      ProgressBar1(*this, layout.ProgressBar1),
-      Command1(*this, layout.Command1),
-      Command2(*this, layout.Command2),
-      Annulla(*this, layout.Annulla),
-      Data1(terminal.databases()),
-      params_(params) {
-  ProgressBar1.Min = 0;
-  ProgressBar1.Max = kProgressMax;
-  Check1.Click = [this] { Check1_Click(); };
-  Check2.Click = [this] { Check2_Click(); };
-  Command1.Click = [this] { Command1_Click(); };
-  Command2.Click = [this] { Command2_Click(); };
-  Annulla.Click = [this] { Unload(); };
-}
-
-int32_t WorkConfirmation::NumberIn(const ui::TextBox& box) {
-  return vb::CLng(Value(vb::Val(box.Text())));
-}
+    : ConfirmationScreen(
+          terminal, layout,
+          {params.no_date, params.no_number_new, params.no_number_append, params.no_new_mode}),
+      params_(params) {}
 
 // Without working lines the load stops: the year and the numbers stay
 // empty, so that both buttons refuse.
@@ -90,50 +65,8 @@ void WorkConfirmation::Form_Load() {
   numerazione();
 }
 
-// Choosing one mode clears the other box without running its handler.
-void WorkConfirmation::Check1_Click() {
-  session().numero = NumberIn(numulw);
-  if (Check2.Value()) Check2.toggle();
-  Command1.Visible = false;
-  Command2.Visible = true;
-}
-
-void WorkConfirmation::Check2_Click() {
-  session().numero = NumberIn(numerow);
-  if (Check1.Value()) Check1.toggle();
-  Command1.Visible = true;
-  Command2.Visible = false;
-}
-
-bool WorkConfirmation::fieldsValid(Mode mode) {
-  DateTime date;
-  if (datorw.Text().empty() || !vb::ParseDate(datorw.Text(), date)) {
-    MsgBox(params_.no_date);
-    return false;
-  }
-  if (numerow.Text().empty() || numerow.Text() == "0") {
-    MsgBox(mode == Mode::NewDocument ? params_.no_number_new : params_.no_number_append);
-    return false;
-  }
-  return true;
-}
-
 bool WorkConfirmation::pronto(Mode) {
   return true;
-}
-
-void WorkConfirmation::Command1_Click() {
-  if (!fieldsValid(Mode::NewDocument)) return;
-  if (!Check2.Value()) {
-    MsgBox(params_.no_new_mode);
-    return;
-  }
-  confirm(Mode::NewDocument);
-}
-
-void WorkConfirmation::Command2_Click() {
-  if (!fieldsValid(Mode::Append)) return;
-  confirm(Mode::Append);
 }
 
 // The transaction is over before any message is shown: a clerk slow to
@@ -207,10 +140,7 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
     intestazione(store, numero);
   }
 
-  progress_ = 0;
-  step_ = vb::CInt(Value(1000.0 / rows));
-  ProgressBar1.Value = progress_;
-  ProgressBar1.Visible = true;
+  startProgress(rows);
   db::TableRecordset listi01 = store.openTable("listi01");
   listi01.setIndex("primary");
   // The lines' articles in a few queries rather than one for each line.
@@ -240,12 +170,6 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
   terminal().audit(store, name(), std::string(params_.document), numero);
   transaction.commit();
   return Outcome::Confirmed;
-}
-
-void WorkConfirmation::advanceProgress() {
-  progress_ += step_;
-  if (progress_ > 1100) progress_ = 0;
-  ProgressBar1.Value = progress_;
 }
 
 }  // namespace gw::shared

@@ -17,16 +17,11 @@
 #include <string_view>
 
 #include "core/db/database.h"
-#include "core/db/datalink.h"
-#include "core/ui/screen.h"
+#include "shared/confirmation_screen.h"
 
 namespace gw::shared {
 
-struct WorkConfirmationLayout {
-  ui::FormSpec form;
-  ui::ControlSpec Label1, annow, Label10, datorw, Check1, numulw, Check2, numerow, ProgressBar1,
-      Command1, Command2, Annulla;
-};
+using WorkConfirmationLayout = ConfirmationLayout;
 
 struct WorkConfirmationParams {
   std::string_view work_table;    // the working lines: "ordine", "resi"
@@ -68,27 +63,11 @@ struct PriceListArticle {
 // "Articolo non Trovato !!!!!!!" in its 35 characters.
 std::string MissingArticleText();
 
-class WorkConfirmation : public ui::Screen {
+class WorkConfirmation : public ConfirmationScreen {
  public:
-  ui::Label Label1;
-  ui::TextBox annow;
-  ui::Label Label10;
-  ui::TextBox datorw;
-  ui::CheckBox Check1;
-  ui::TextBox numulw;
-  ui::CheckBox Check2;
-  ui::TextBox numerow;
-  ui::ProgressBar ProgressBar1;
-  ui::Button Command1;
-  ui::Button Command2;
-  ui::Button Annulla;
-  db::DataLink Data1;
-
   void Form_Load() override;
 
  protected:
-  enum class Mode { NewDocument, Append };
-
   WorkConfirmation(ui::Terminal& terminal, const WorkConfirmationLayout& layout,
                    const WorkConfirmationParams& params);
 
@@ -106,25 +85,13 @@ class WorkConfirmation : public ui::Screen {
   virtual void riga(db::Database& store, Mode mode, const WorkingRow& row,
                     const PriceListArticle* article, int32_t numero, int counter) = 0;
 
-  // The number a box shows; an empty box gives 0.
-  static int32_t NumberIn(const ui::TextBox& box);
-
  private:
   enum class Outcome { Confirmed, NoLines, NoTarget };
 
-  void Check1_Click();
-  void Check2_Click();
-  void Command1_Click();
-  void Command2_Click();
-
-  bool fieldsValid(Mode mode);
-  void confirm(Mode mode);
+  void confirm(Mode mode) override;
   Outcome transfer(Mode mode, int32_t& numero);
-  void advanceProgress();
 
   WorkConfirmationParams params_;
-  int progress_ = 0;
-  int step_ = 0;
 };
 
 }  // namespace gw::shared

@@ -58,7 +58,7 @@ double ShownNumber(const ui::TextBox& box) {
 
 WorkEntry::WorkEntry(ui::Terminal& terminal, const WorkEntryLayout& layout,
                      const WorkEntryParams& params)
-    : Screen(terminal, layout.form),
+    : EntryScreen(terminal, layout.form),
       Label1(*this, layout.Label1),
       eanw(*this, layout.eanw),
       Label2(*this, layout.Label2),
@@ -104,10 +104,13 @@ WorkEntry::WorkEntry(ui::Terminal& terminal, const WorkEntryLayout& layout,
   quanw.KeyPress = [this](int& key) { quanw_KeyPress(key); };
   Command13.Click = [this] { Command13_Click(); };
   Command1.Click = [this] { Command1_Click(); };
+  highlightAmong({{&eanw, ui::kWindowBackground},
+                  {&codcasaw, ui::kWindowBackground},
+                  {&quanw, ui::kWindowBackground}});
 }
 
 void WorkEntry::setSaveButton(ui::Button& button) {
-  save_button_ = &button;
+  alsoHighlight({&button, ui::kButtonFace});
   button.GotFocus = [this, &button] { evidenzia(button); };
 }
 
@@ -385,18 +388,6 @@ void WorkEntry::svuota() {
   for (ui::TextBox* field :
        {&descrw, &codcasaw, &imballow, &qinvw, &costow, &Prezzow, &margw, &statow})
     field->setText("");
-}
-
-// --- Focus ----------------------------------------------------------------
-
-void WorkEntry::chiaro() {
-  for (ui::TextBox* field : {&eanw, &codcasaw, &quanw}) field->BackColor = ui::kWindowBackground;
-  if (save_button_) save_button_->BackColor = ui::kButtonFace;
-}
-
-void WorkEntry::evidenzia(ui::Control& control) {
-  chiaro();
-  control.BackColor = ui::kYellow;
 }
 
 }  // namespace gw::shared

@@ -14,6 +14,7 @@
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
 #include "core/vb/value.h"
+#include "shared/entry_screen.h"
 
 namespace gw::shared {
 
@@ -33,7 +34,7 @@ struct WorkEntryParams {
   bool cancel_clears = true;
 };
 
-class WorkEntry : public ui::Screen {
+class WorkEntry : public EntryScreen {
  public:
   ui::Label Label1;
   ui::TextBox eanw;
@@ -99,15 +100,12 @@ class WorkEntry : public ui::Screen {
   // Saves the line of the code looked up, then clears the fields.
   void carica(double quantity);
   void caltot();
-  void chiaro();
-  void evidenzia(ui::Control& control);
   // The quantity message; the box emptied and focused.
   void rifiutaQuantita();
   // The fields that show an article, emptied.
   void svuota();
 
   WorkEntryParams params_;
-  ui::Button* save_button_ = nullptr;
   std::optional<Article> article_;
   // A code has been looked up since the last line was saved or cleared.
   bool looked_up_ = false;
