@@ -7,7 +7,9 @@
 // those of the same HTTP library (Boost.Beast, with the same event loop of
 // two threads) answering an empty handler, over HTTP and over HTTPS,
 // measured the same way in the same run. The goal is a round trip under
-// 50 ms for every terminal.
+// 50 ms for every terminal. A last run repeats the paired HTTPS one while
+// 20 connections from another address (127.0.0.2) loop wrong pairing
+// codes, as a device gone wrong or hostile on the store network would.
 //
 //   web_bench [SCANS_PER_TERMINAL]   (default 250; each phase stops after 30 s)
 //
@@ -187,6 +189,52 @@ Figures Load(int port, const std::string& ca, int scans,
   figures.complete = complete;
   return figures;
 }
+
+// Connections from 127.0.0.2 that each loop a wrong pairing code over
+// TLS, one request per connection as a refused client gets, until stopped.
+class PairingFlood {
+ public:
+  PairingFlood(int port, int connections) {
+    for (int c = 0; c < connections; ++c) threads_.emplace_back([this, port] { loop(port); });
+  }
+  ~PairingFlood() { stop(); }
+  void stop() {
+    running_ = false;
+    for (auto& thread : threads_)
+      if (thread.joinable()) thread.join();
+  }
+  size_t tries() const { return tries_; }
+
+ private:
+  void loop(int port) {
+    boost::asio::io_context io;
+    boost::asio::ssl::context tls(boost::asio::ssl::context::tls_client);
+    tls.set_verify_mode(boost::asio::ssl::verify_none);
+    const std::string body = R"({"code":"000000"})";
+    const std::string request =
+        "POST /api/pair HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
+    while (running_) {
+      boost::beast::error_code error;
+      boost::asio::ssl::stream<boost::asio::ip::tcp::socket> stream(io, tls);
+      boost::asio::ip::tcp::socket& socket = stream.next_layer();
+      socket.open(boost::asio::ip::tcp::v4(), error);
+      socket.bind({boost::asio::ip::make_address("127.0.0.2"), 0}, error);
+      socket.connect(
+          {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, error);
+      if (!error) stream.handshake(boost::asio::ssl::stream_base::client, error);
+      if (!error) boost::asio::write(stream, boost::asio::buffer(request), error);
+      char answer[512];
+      while (!error) stream.read_some(boost::asio::buffer(answer), error);
+      ++tries_;
+    }
+  }
+
+  std::atomic<bool> running_ = true;
+  std::atomic<size_t> tries_ = 0;
+  std::vector<std::thread> threads_;
+};
 
 std::string EventsBody(const Terminal& terminal_state, int terminal, int i) {
   return R"({"session":")" + terminal_state.session + R"(","have":)" + terminal_state.version +
@@ -385,6 +433,9 @@ int main(int argc, char** argv) {
   Figures plain_http = Load(bare_http.port(), "", scans, bare_open, bare_scan);
   Figures web_https = Load(https_server.port, ca, scans, open("paired"), scan);
   Figures plain_https = Load(bare_https.port(), ca, scans, bare_open, bare_scan);
+  PairingFlood flood(https_server.port, 20);
+  Figures flooded_https = Load(https_server.port, ca, scans, open("paired"), scan);
+  flood.stop();
 
   std::printf("%d terminals on loopback, one scan (13 characters and Enter) per request\n",
               kTerminals);
@@ -394,9 +445,14 @@ int main(int argc, char** argv) {
   Print("bare Beast, HTTPS", plain_https);
   Ratio("ratio web/bare, HTTP", web_http, plain_http);
   Ratio("ratio web/bare, HTTPS", web_https, plain_https);
+  Print("HTTPS, paired, code flood", flooded_https);
+  Ratio("ratio flood/quiet, HTTPS", flooded_https, web_https);
+  std::printf("%-30s %zu wrong codes from 20 connections\n", "pairing flood", flood.tries());
   std::printf("%-30s %zu bytes (the whole state %zu bytes)\n", "state answer size",
               size_t(state_bytes), size_t(full_bytes));
   std::filesystem::remove_all(dir);
-  return web_http.complete && plain_http.complete && web_https.complete && plain_https.complete ? 0
-                                                                                                : 1;
+  return web_http.complete && plain_http.complete && web_https.complete && plain_https.complete &&
+                 flooded_https.complete
+             ? 0
+             : 1;
 }

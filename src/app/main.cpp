@@ -18,8 +18,14 @@
 // then kept under the working directory.
 //
 // An unknown option, a missing or bad value, or a stray word stops the
-// program with its usage and exit status 2.
+// program with its usage and exit status 2; --help or -h, at the top or
+// after a command, prints the usage on standard output. `serve`, `demo`,
+// `pair`, `terminals` and `script` check the data folder first; a folder
+// that is missing, not a folder or unreadable stops them with status 1
+// (`script`: an error line and status 2, as its contract has it), as any
+// other failure at run time does.
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
@@ -54,6 +60,7 @@ constexpr const char* kUsage =
     "     gestione-wifi migrate --from DIR --to postgresql://... [--replace]\n";
 
 constexpr int kUsageStatus = 2;
+constexpr int kFailureStatus = 1;
 
 struct Arguments {
   std::map<std::string, std::string> options;
@@ -169,9 +176,9 @@ int Script(const Arguments& args) {
 
 int Pair(const Arguments& args) {
   gw::web::PairingStore store(gw::db::FilesFolder(DataDir(args)));
-  std::cout << "codice di abbinamento " << store.newCode() << " (valido "
-            << gw::web::PairingStore::kCodeLifetime.count() << " minuti, "
-            << gw::web::PairingStore::kTries << " tentativi)\n";
+  const std::string code = store.newCode();
+  std::cout << "codice di abbinamento " << code << " (valido "
+            << gw::web::PairingStore::kCodeLifetime.count() << " minuti)\n";
   return 0;
 }
 
@@ -229,9 +236,47 @@ int Audit(const Arguments& args) {
   return 0;
 }
 
+// What is wrong with the data folder of `command`, or empty when it can be
+// used. A PostgreSQL URI is checked by the engine when it connects.
+std::string DataFolderProblem(const std::string& command, const std::filesystem::path& dir) {
+  if (gw::db::IsConnectionUri(dir.string())) return {};
+  const std::string shown = "\"" + dir.string() + "\"";
+  std::error_code error;
+  const auto status = std::filesystem::status(dir, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    if (command == "demo") return {};  // made with the demo store
+    if (command == "script") return "la cartella dei dati " + shown + " non esiste";
+    return "la cartella dei dati " + shown +
+           " non esiste: crearla con `gestione-wifi init --data " + dir.string() + "`";
+  }
+  if (error) return "impossibile leggere la cartella dei dati " + shown + ": " + error.message();
+  if (status.type() != std::filesystem::file_type::directory) return shown + " non è una cartella";
+  if (::access(dir.c_str(), R_OK | X_OK) != 0)
+    return "impossibile leggere la cartella dei dati " + shown;
+  return {};
+}
+
+bool IsHelp(const std::string& word) {
+  return word == "--help" || word == "-h";
+}
+
+// `gestione-wifi --help`, or a command followed by --help among its words.
+bool AsksForHelp(int argc, char** argv) {
+  if (argc < 2) return false;
+  if (IsHelp(argv[1])) return true;
+  if (!kCommandOptions.count(argv[1])) return false;
+  for (int i = 2; i < argc; ++i)
+    if (IsHelp(argv[i])) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (argc < 2 || !kCommandOptions.count(argv[1])) {
     std::cerr << kUsage;
     return kUsageStatus;
@@ -243,6 +288,18 @@ int main(int argc, char** argv) {
       ((command == "serve" || command == "demo") && !ServeOptionsOf(args, serve))) {
     std::cerr << kUsage;
     return kUsageStatus;
+  }
+  if (command == "serve" || command == "demo" || command == "pair" || command == "terminals" ||
+      command == "script") {
+    const std::string problem = DataFolderProblem(command, DataDir(args));
+    if (!problem.empty()) {
+      if (command == "script") {
+        std::cout << "error 0: " << problem << "\n";
+        return gw::script::kScriptError;
+      }
+      std::cerr << "gestione-wifi: " << problem << "\n";
+      return kFailureStatus;
+    }
   }
   try {
     if (command == "init") {
@@ -273,6 +330,6 @@ int main(int argc, char** argv) {
     return Audit(args);
   } catch (const std::exception& error) {
     std::cerr << "gestione-wifi: " << error.what() << "\n";
-    return 2;
+    return kFailureStatus;
   }
 }

@@ -5,6 +5,7 @@
 #include "web/pairing.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/file.h>
@@ -86,42 +87,49 @@ std::filesystem::path PairingStore::FileOf(const std::filesystem::path& data_dir
   return data_dir / "gestione-wifi" / "terminali.json";
 }
 
-const PairingStore::Contents& PairingStore::load() {
+PairingStore::Stamp PairingStore::stampOfFile() const {
   struct stat info {};
-  if (::stat(file_.c_str(), &info) != 0) {
-    contents_ = {};
-    read_ = false;
-    return contents_;
-  }
-  const std::array<int64_t, 4> stamp = {int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec),
-                                        int64_t(info.st_ino), int64_t(info.st_size)};
-  if (read_ && stamp == stamp_) return contents_;
+  if (::stat(file_.c_str(), &info) != 0) return {};
+  return {int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec), int64_t(info.st_ino),
+          int64_t(info.st_size)};
+}
+
+std::shared_ptr<const PairingStore::Snapshot> PairingStore::read() const {
+  auto snapshot = std::make_shared<Snapshot>();
+  snapshot->stamp = stampOfFile();
+  if (snapshot->stamp == Stamp{}) return snapshot;
   std::ifstream in(file_);
   json doc = json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.is_object())
     throw std::runtime_error("file dei terminali illeggibile: " + file_.string());
-  Contents contents;
+  Contents& contents = snapshot->contents;
   if (doc.contains("code") && doc["code"].is_object()) {
     const json& code = doc["code"];
-    contents.code =
-        Code{code.value("digits", ""), code.value("expires", int64_t(0)), code.value("tries", 0)};
+    contents.code = Code{code.value("digits", ""), code.value("expires", int64_t(0))};
   }
   for (const json& t : doc.value("terminals", json::array()))
     contents.terminals.push_back(
         {t.value("name", ""), t.value("paired", ""), t.value("token_sha256", "")});
   contents.next_number = doc.value("next", 1);
-  contents_ = std::move(contents);
-  stamp_ = stamp;
-  read_ = true;
-  return contents_;
+  return snapshot;
+}
+
+std::shared_ptr<const PairingStore::Snapshot> PairingStore::current() {
+  const Stamp stamp = stampOfFile();
+  std::shared_ptr<const Snapshot> snapshot = snapshot_.load();
+  if (snapshot && snapshot->stamp == stamp) return snapshot;
+  std::lock_guard guard(reload_mutex_);
+  snapshot = snapshot_.load();
+  if (snapshot && snapshot->stamp == stampOfFile()) return snapshot;
+  snapshot = read();
+  snapshot_.store(snapshot);
+  return snapshot;
 }
 
 void PairingStore::write(const Contents& contents) {
   json doc = json::object();
   if (contents.code)
-    doc["code"] = {{"digits", contents.code->digits},
-                   {"expires", contents.code->expires},
-                   {"tries", contents.code->tries}};
+    doc["code"] = {{"digits", contents.code->digits}, {"expires", contents.code->expires}};
   json terminals = json::array();
   for (const PairedTerminal& t : contents.terminals)
     terminals.push_back({{"name", t.name}, {"paired", t.paired}, {"token_sha256", t.digest}});
@@ -143,16 +151,15 @@ void PairingStore::write(const Contents& contents) {
 
 template <typename Change>
 auto PairingStore::modify(Change change) {
-  std::lock_guard guard(mutex_);
+  std::lock_guard guard(write_mutex_);
   std::filesystem::create_directories(file_.parent_path());
   std::filesystem::path lock_path = file_;
   lock_path += ".lock";
   FileLock lock(lock_path);
-  Contents contents = load();
+  Contents contents = read()->contents;
   auto result = change(contents);
   write(contents);
-  read_ = false;
-  load();
+  snapshot_.store(read());
   return result;
 }
 
@@ -162,25 +169,42 @@ std::string PairingStore::newCode() {
     uint32_t value = static_cast<uint32_t>(std::stoul(RandomHex(4), nullptr, 16));
     char digits[8];
     std::snprintf(digits, sizeof digits, "%06u", value % 1000000);
-    contents.code = Code{digits, NowSeconds() + int64_t(kCodeLifetime.count()) * 60, 0};
+    contents.code = Code{digits, NowSeconds() + int64_t(kCodeLifetime.count()) * 60};
     return std::string(digits);
   });
 }
 
+namespace {
+
+// Compares in a time that does not tell how many leading digits match.
+bool SameCode(const std::string& typed, const std::string& digits) {
+  return typed.size() == digits.size() && !digits.empty() &&
+         CRYPTO_memcmp(typed.data(), digits.data(), digits.size()) == 0;
+}
+
+}  // namespace
+
 PairingOutcome PairingStore::pair(const std::string& code) {
+  auto in_force = [](const std::optional<Code>& code) {
+    return code && code->expires >= NowSeconds();
+  };
+  PairingOutcome outcome;
+  {
+    std::shared_ptr<const Snapshot> snapshot = current();
+    if (!in_force(snapshot->contents.code)) {
+      outcome.result = PairingOutcome::Result::NoCode;
+      return outcome;
+    }
+    if (!SameCode(code, snapshot->contents.code->digits)) return outcome;
+  }
+  // The code looked right: checked again under the file lock, where
+  // `pair` or another terminal may have replaced or used it meanwhile.
   return modify([&](Contents& contents) {
-    PairingOutcome outcome;
-    if (!contents.code || contents.code->tries >= kTries || contents.code->expires < NowSeconds()) {
-      outcome.result = PairingOutcome::Result::LockedOut;
+    if (!in_force(contents.code)) {
+      outcome.result = PairingOutcome::Result::NoCode;
       return outcome;
     }
-    if (code != contents.code->digits) {
-      ++contents.code->tries;
-      outcome.tries_left = kTries - contents.code->tries;
-      outcome.result = outcome.tries_left > 0 ? PairingOutcome::Result::WrongCode
-                                              : PairingOutcome::Result::LockedOut;
-      return outcome;
-    }
+    if (!SameCode(code, contents.code->digits)) return outcome;
     contents.code.reset();  // one terminal per code
     outcome.result = PairingOutcome::Result::Paired;
     outcome.token = RandomHex(32);
@@ -193,15 +217,14 @@ PairingOutcome PairingStore::pair(const std::string& code) {
 std::optional<PairedTerminal> PairingStore::terminalOf(const std::string& token) {
   if (token.empty()) return std::nullopt;
   const std::string digest = Sha256Hex(token);
-  std::lock_guard guard(mutex_);
-  for (const PairedTerminal& t : load().terminals)
+  std::shared_ptr<const Snapshot> snapshot = current();
+  for (const PairedTerminal& t : snapshot->contents.terminals)
     if (t.digest == digest) return t;
   return std::nullopt;
 }
 
 std::vector<PairedTerminal> PairingStore::terminals() {
-  std::lock_guard guard(mutex_);
-  return load().terminals;
+  return current()->contents.terminals;
 }
 
 bool PairingStore::revoke(const std::string& name) {
@@ -213,6 +236,34 @@ bool PairingStore::revoke(const std::string& name) {
     list.erase(it);
     return true;
   });
+}
+
+PairingThrottle::Verdict PairingThrottle::admit(const std::string& client, Clock::time_point now) {
+  std::lock_guard guard(mutex_);
+  if (clients_.size() > 4096)
+    std::erase_if(clients_,
+                  [&](const auto& entry) { return now - entry.second.last_try > kForget; });
+  Record& record = clients_[client];
+  if (record.tries > 0 && now - record.last_try > kForget) record = {};
+  Verdict verdict;
+  if (now < record.next_try) {
+    verdict.retry_after = std::chrono::ceil<std::chrono::seconds>(record.next_try - now);
+    return verdict;
+  }
+  ++record.tries;
+  record.last_try = now;
+  if (record.tries >= kFreeTries) {
+    const int doublings = std::min(record.tries - kFreeTries, 16);
+    record.next_try = now + std::min<Clock::duration>(kFirstWait * (1 << doublings), kLongestWait);
+  }
+  verdict.allowed = true;
+  verdict.tries_left = std::max(0, kFreeTries - record.tries);
+  return verdict;
+}
+
+void PairingThrottle::paired(const std::string& client) {
+  std::lock_guard guard(mutex_);
+  clients_.erase(client);
 }
 
 }  // namespace gw::web

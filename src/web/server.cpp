@@ -8,9 +8,17 @@
 // deadline: the TLS handshake, the first byte of a request (short on a new
 // connection, longer between the requests of a kept-alive one), the rest of
 // the header, the body, the answer. The parser stops a body at the size
-// limit in any transfer encoding. Session calls wait for the session's
-// thread, so they are handed to a pool of workers and their answers posted
-// back to the connection.
+// limit in any transfer encoding; what frames the body (chunk-size lines,
+// chunk extensions, trailers) counts against the header's limit, and what
+// waits unparsed in a connection's buffer is bounded too. What the header
+// alone decides (the host, the origin, the terminal's token, a client trying
+// pairing codes too often) is answered before the body is read. Session
+// calls wait for the session's thread, so they are handed to a pool of
+// workers and their answers posted back to the connection.
+//
+// Open files bound everything: the caps on connections and sessions are
+// sized from the process's limit so that the sessions' database files
+// always find room.
 #include "web/server.h"
 
 // clang-format off
@@ -18,6 +26,7 @@
 // clang-format on
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -67,12 +76,26 @@ constexpr auto kHeaderTime = 10s;  // from the first byte of a request to its bl
 constexpr auto kBodyTime = 20s;
 constexpr auto kIdleTime = 30s;  // a kept-alive connection between requests
 constexpr auto kWriteTime = 20s;
+// A request's header, and what frames its body beyond the body's own bytes.
 constexpr uint32_t kMaxHeaderBytes = 16 * 1024;
+// What a connection holds read but not yet parsed: a whole header, or one
+// chunk-size line or trailer.
+constexpr size_t kMaxBufferedBytes = kMaxHeaderBytes + 4096;
+// Of a body left unread after an early answer, what is read and dropped
+// before closing, so that the client sees the answer rather than a reset.
+constexpr size_t kMaxDrainedBytes = 64 * 1024;
+constexpr auto kDrainTime = 2s;
 // How long a call waits for the session to apply its events before it
 // answers with the state as it is (the browser then asks again).
 constexpr std::chrono::milliseconds kStateWait{10000};
-// File descriptors kept for the sessions' database files beyond the sockets.
-constexpr rlim_t kReservedFiles = 4 * SessionTable::kMaxSessions + 64;
+// Descriptors the server keeps for itself: standard streams, the
+// listening socket, the event loop's, the databases' shared-memory files,
+// the pairing and certificate files opened for a moment.
+constexpr size_t kReservedFiles = 48;
+// What a session in common use holds: three of the store's databases, two
+// descriptors each (the file and its write-ahead log).
+constexpr size_t kFilesPerSession = 6;
+constexpr size_t kMinConnections = 16;
 
 constexpr const char* kTokenCookie = "gw-terminal";
 // Only the program's own files; WebAssembly for the camera's barcode decoder.
@@ -88,6 +111,7 @@ struct Reply {
   std::string body;      // JSON, unless `asset` is set
   std::string cookie;    // a Set-Cookie value, when not empty
   std::string location;  // of a redirection, when not empty
+  int retry_after = 0;   // seconds, when not 0
   const Asset* asset = nullptr;
 };
 
@@ -110,34 +134,152 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The host part of a Host header: without the port, an IPv6 address
-// without its brackets.
-std::string HostName(std::string_view host) {
-  if (host.starts_with('[')) {
-    size_t end = host.find(']');
-    return end == std::string_view::npos ? std::string() : std::string(host.substr(1, end - 1));
+// IPv4 clients of a socket listening on [::] arrive as ::ffff:a.b.c.d.
+asio::ip::address Unmapped(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  return address;
+}
+
+// Who a pairing try comes from: an address, or an IPv6 network of /64,
+// all of which one device may take.
+std::string ClientKey(const asio::ip::address& address) {
+  if (address.is_v4()) return address.to_string();
+  asio::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
+// The names and addresses under which this server is reached: a page of
+// another site, under a name of its own pointed at this machine (DNS
+// rebinding), must not drive it.
+class LocalHosts {
+ public:
+  LocalHosts(const std::string& listen_host, const char* scheme)
+      : default_port_(std::string_view(scheme) == "https" ? 443 : 80) {
+    beast::error_code error;
+    listen_ = Unmapped(asio::ip::make_address(listen_host, error));
+    if (error) listen_ = asio::ip::address();
+    char machine[256] = {};
+    if (::gethostname(machine, sizeof machine - 1) == 0) machine_ = Lower(machine);
   }
-  return Lower(
-      host.substr(0, host.rfind(':') == std::string_view::npos ? host.size() : host.rfind(':')));
+
+  void setPort(unsigned short port) { port_ = port; }
+
+  // Whether `authority` (a Host header, or an Origin's host and port) is
+  // localhost, this machine's name or one of its addresses, with this
+  // server's port (none when the port is the scheme's own).
+  bool allows(std::string_view authority, unsigned short default_port = 0) {
+    std::string_view host = authority, port;
+    if (authority.starts_with('[')) {
+      size_t end = authority.find(']');
+      if (end == std::string_view::npos) return false;
+      host = authority.substr(1, end - 1);
+      std::string_view rest = authority.substr(end + 1);
+      if (!rest.empty() && !rest.starts_with(':')) return false;
+      if (!rest.empty())
+        port = rest.substr(1);
+      else
+        port = {};
+      if (rest.empty()) return portMatches(std::nullopt, default_port) && isLocalAddress(host);
+    } else if (size_t colon = authority.find(':'); colon != std::string_view::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+    } else {
+      return portMatches(std::nullopt, default_port) && isLocal(host);
+    }
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != port.npos)
+      return false;
+    return portMatches(std::stoi(std::string(port)), default_port) && isLocal(host);
+  }
+
+ private:
+  bool portMatches(std::optional<int> port, unsigned short default_port) const {
+    return port ? *port == port_ : port_ == (default_port ? default_port : default_port_);
+  }
+
+  bool isLocal(std::string_view host) {
+    const std::string name = Lower(host);
+    if (name == "localhost") return true;
+    if (!machine_.empty() && (name == machine_ || name == machine_ + ".local")) return true;
+    return isLocalAddress(name);
+  }
+
+  bool isLocalAddress(std::string_view text) {
+    beast::error_code error;
+    asio::ip::address address = Unmapped(asio::ip::make_address(std::string(text), error));
+    if (error || address.is_unspecified()) return false;
+    if (address.is_loopback() || (address.is_v4() && (address.to_v4().to_uint() >> 24) == 127))
+      return true;
+    if (address == listen_) return true;
+    // The machine's addresses change with the network (DHCP): read again
+    // when one is not known, at most every few seconds.
+    std::lock_guard lock(mutex_);
+    if (std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - read_ < 5s && read_ != std::chrono::steady_clock::time_point{}) return false;
+    read_ = now;
+    addresses_.clear();
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return false;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+      if (!entry->ifa_addr) continue;
+      if (entry->ifa_addr->sa_family == AF_INET) {
+        auto* in = reinterpret_cast<sockaddr_in*>(entry->ifa_addr);
+        addresses_.push_back(asio::ip::address_v4(ntohl(in->sin_addr.s_addr)));
+      } else if (entry->ifa_addr->sa_family == AF_INET6) {
+        auto* in = reinterpret_cast<sockaddr_in6*>(entry->ifa_addr);
+        asio::ip::address_v6::bytes_type bytes;
+        std::memcpy(bytes.data(), &in->sin6_addr, bytes.size());
+        addresses_.push_back(asio::ip::address_v6(bytes));
+      }
+    }
+    ::freeifaddrs(list);
+    return std::find(addresses_.begin(), addresses_.end(), address) != addresses_.end();
+  }
+
+  const unsigned short default_port_;
+  int port_ = 0;
+  asio::ip::address listen_;
+  std::string machine_;
+  std::mutex mutex_;
+  std::vector<asio::ip::address> addresses_;  // guarded by mutex_
+  std::chrono::steady_clock::time_point read_{};
+};
+
+// An Origin header of a page of this server: the scheme and an authority
+// that LocalHosts allows, nothing after it.
+bool OriginAllowed(std::string_view origin, const char* scheme, LocalHosts& hosts) {
+  const std::string prefix = std::string(scheme) + "://";
+  const std::string lower = Lower(origin);
+  if (!lower.starts_with(prefix)) return false;
+  std::string_view authority = std::string_view(origin).substr(prefix.size());
+  if (authority.empty() || authority.find('/') != std::string_view::npos) return false;
+  return hosts.allows(authority);
 }
 
-bool IsAddress(const std::string& host) {
-  unsigned char buffer[16];
-  return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
-         inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+// The caps on connections and sessions under a limit of `files` open
+// files: what the server keeps for itself, then a quarter of the rest for
+// sockets and what is left for the sessions' databases.
+struct Caps {
+  size_t files = 0, connections = 0, sessions = 0;
+};
+
+Caps CapsFor(size_t files) {
+  Caps caps;
+  caps.files = files;
+  const size_t spare =
+      files > kReservedFiles + 2 * kMinConnections ? files - kReservedFiles : 2 * kMinConnections;
+  caps.connections = std::max(kMinConnections, spare / 4);
+  caps.sessions = std::clamp((spare - caps.connections) / kFilesPerSession, size_t(1),
+                             SessionTable::kMaxSessions);
+  return caps;
 }
 
-// A page of another site must not reach the server under a name of its
-// own (DNS rebinding): the Host must name an address, localhost, this
-// machine or the address the server was told to listen on.
-bool HostAllowed(std::string_view header, const std::string& listen_host) {
-  std::string host = HostName(header);
-  if (host.empty()) return false;
-  if (IsAddress(host) || host == "localhost" || host == Lower(listen_host)) return true;
-  char machine[256] = {};
-  if (::gethostname(machine, sizeof machine - 1) != 0) return false;
-  std::string name = Lower(machine);
-  return !name.empty() && (host == name || host.starts_with(name + "."));
+size_t OpenFilesLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  return static_cast<size_t>(limit.rlim_cur);
 }
 
 std::string CookieValue(std::string_view header, std::string_view name) {
@@ -209,9 +351,10 @@ void RaiseOpenFilesLimit() {
 }
 
 bool IsLoopback(const std::string& host) {
-  if (host == "localhost" || host == "::1") return true;
-  in_addr address{};
-  return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+  if (host == "localhost") return true;
+  beast::error_code error;
+  asio::ip::address address = Unmapped(asio::ip::make_address(host, error));
+  return !error && address.is_loopback();
 }
 
 struct WebServer::Impl {
@@ -221,9 +364,11 @@ struct WebServer::Impl {
       : options(options),
         pairing(gw::db::FilesFolder(options.data_dir)),
         printer(options.label_printer),
+        hosts(options.host, options.tls_cert.empty() ? "http" : "https"),
+        caps(CapsFor(OpenFilesLimit())),
         sessions(std::make_unique<SessionTable>(
             screens, options.data_dir, options.idle_limit,
-            [this](const std::string& job) { printer.print(job); })) {
+            [this](const std::string& job) { printer.print(job); }, caps.sessions)) {
     if (!options.tls_cert.empty()) {
       tls.emplace(ssl::context::tls_server);
       tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
@@ -232,9 +377,6 @@ struct WebServer::Impl {
       tls->use_certificate_chain_file(options.tls_cert.string());
       tls->use_private_key_file(options.tls_key.string(), ssl::context::pem);
     }
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-      max_connections = limit.rlim_cur > kReservedFiles + 64 ? limit.rlim_cur - kReservedFiles : 64;
   }
 
   ~Impl() {
@@ -247,50 +389,83 @@ struct WebServer::Impl {
 
   // --- Requests -------------------------------------------------------
 
-  // The reply to `request`, given to `done` now or from a worker.
-  void handle(const Request& request, const Done& done) {
+  // Who sent a request, as far as its header tells.
+  struct Caller {
+    asio::ip::address address;
+    std::string owner = {}, name = {};  // the paired terminal, when terminals pair
+    int pairing_tries_left = 0;
+  };
+
+  // What the header alone decides, before any of the body is read: the
+  // host and origin, the content type, the terminal's token, a client
+  // trying pairing codes too often. nullopt: the body is read, then
+  // handle() answers.
+  std::optional<Reply> check(const Request& header, Caller& caller) {
+    if (!hosts.allows(header[http::field::host])) return Json(403, ErrorJson("unknown host"));
+    if (header.method() == http::verb::get || header.method() == http::verb::head)
+      return std::nullopt;
+    if (header.method() != http::verb::post) return Json(405, ErrorJson("method"));
+    std::string_view origin = header[http::field::origin];
+    if (header.find(http::field::origin) != header.end() && !OriginAllowed(origin, scheme(), hosts))
+      return Json(403, ErrorJson("request from another site"));
+    std::string type = Lower(header[http::field::content_type]);
+    if (type != "application/json" && !type.starts_with("application/json;"))
+      return Json(415, ErrorJson("JSON only"));
+
+    const std::string_view target = header.target();
+    if (target == "/api/pair") {
+      if (!options.require_pairing) return Json(404, ErrorJson("pairing is off"));
+      auto verdict = throttle.admit(ClientKey(caller.address), std::chrono::steady_clock::now());
+      if (!verdict.allowed) {
+        const int seconds = static_cast<int>(verdict.retry_after.count());
+        Reply reply = Json(429, nlohmann::json{{"error", "troppi tentativi: riprovare tra " +
+                                                             std::to_string(seconds) + " secondi"},
+                                               {"tries_left", 0},
+                                               {"retry_after", seconds}}
+                                    .dump());
+        reply.retry_after = seconds;
+        return reply;
+      }
+      caller.pairing_tries_left = verdict.tries_left;
+      return std::nullopt;
+    }
+    if (target != "/api/session" && target != "/api/events" && target != "/api/answer")
+      return Json(404, ErrorJson("not found"));
+    if (options.require_pairing) {
+      auto terminal = pairing.terminalOf(CookieValue(header[http::field::cookie], kTokenCookie));
+      if (!terminal) return Json(401, R"({"error":"terminale non abbinato","pairing":true})");
+      caller.owner = terminal->digest;
+      caller.name = terminal->name;
+    }
+    return std::nullopt;
+  }
+
+  // The reply to `request`, which check() let through, given to `done` now
+  // or from a worker.
+  void handle(const Request& request, const Caller& caller, const Done& done) {
     if (request.method() == http::verb::get || request.method() == http::verb::head) {
       for (const Asset& asset : Assets())
         if (request.target() == asset.path) return done(AssetReply(asset));
       return done(Json(404, ErrorJson("not found")));
     }
-    if (request.method() != http::verb::post) return done(Json(405, ErrorJson("method")));
-    if (!HostAllowed(request[http::field::host], options.host))
-      return done(Json(403, ErrorJson("unknown host")));
-    std::string_view origin = request[http::field::origin];
-    if (!origin.empty() && Lower(origin) != std::string(scheme()) + "://" +
-                                                Lower(std::string(request[http::field::host])))
-      return done(Json(403, ErrorJson("request from another site")));
-    std::string type = Lower(request[http::field::content_type]);
-    if (type != "application/json" && !type.starts_with("application/json;"))
-      return done(Json(415, ErrorJson("JSON only")));
-
-    const std::string target(request.target());
-    if (target == "/api/pair") return pair(request.body(), done);
-    if (target != "/api/session" && target != "/api/events" && target != "/api/answer")
-      return done(Json(404, ErrorJson("not found")));
-    std::string owner, name;
-    if (options.require_pairing) {
-      auto terminal = pairing.terminalOf(CookieValue(request[http::field::cookie], kTokenCookie));
-      if (!terminal) return done(Json(401, R"({"error":"terminale non abbinato","pairing":true})"));
-      owner = terminal->digest;
-      name = terminal->name;
-    }
-    if (target == "/api/session") return onSession(request.body(), owner, name, done);
-    if (target == "/api/events") return onEvents(request.body(), owner, name, done);
-    return onAnswer(request.body(), owner, name, done);
+    const std::string_view target = request.target();
+    if (target == "/api/pair") return pair(request.body(), caller, done);
+    if (target == "/api/session") return onSession(request.body(), caller.owner, caller.name, done);
+    if (target == "/api/events") return onEvents(request.body(), caller.owner, caller.name, done);
+    return onAnswer(request.body(), caller.owner, caller.name, done);
   }
 
-  void pair(const std::string& body, const Done& done) {
-    if (!options.require_pairing) return done(Json(404, ErrorJson("pairing is off")));
+  void pair(const std::string& body, const Caller& caller, const Done& done) {
     auto parsed = nlohmann::json::parse(body, nullptr, false);
     if (!parsed.is_object() || !parsed.contains("code") || !parsed["code"].is_string())
       return done(Json(400, ErrorJson("code missing")));
     std::string code = parsed["code"];
-    offload(done, [this, code, done] {
+    offload(done, [this, code, client = ClientKey(caller.address),
+                   tries_left = caller.pairing_tries_left, done] {
       const PairingOutcome outcome = pairing.pair(code);
       switch (outcome.result) {
         case PairingOutcome::Result::Paired: {
+          throttle.paired(client);
           Reply reply = Json(200, nlohmann::json{{"terminal", outcome.name}}.dump());
           reply.cookie = std::string(kTokenCookie) + "=" + outcome.token +
                          "; Path=/; Max-Age=315360000; HttpOnly; SameSite=Strict" +
@@ -299,9 +474,8 @@ struct WebServer::Impl {
         }
         case PairingOutcome::Result::WrongCode:
           return done(Json(
-              403, nlohmann::json{{"error", "codice errato"}, {"tries_left", outcome.tries_left}}
-                       .dump()));
-        case PairingOutcome::Result::LockedOut:
+              403, nlohmann::json{{"error", "codice errato"}, {"tries_left", tries_left}}.dump()));
+        case PairingOutcome::Result::NoCode:
           return done(
               Json(429, nlohmann::json{{"error", "codice scaduto: chiedere un nuovo codice"},
                                        {"tries_left", 0}}
@@ -387,6 +561,7 @@ struct WebServer::Impl {
     ~Admission() {
       if (server_) server_->release(address_);
     }
+    const asio::ip::address& address() const { return address_; }
 
    private:
     Impl* server_;
@@ -397,8 +572,13 @@ struct WebServer::Impl {
   // its open-files limit allows or that address as many as one client
   // may. The store PC itself (loopback) is only held to the first limit.
   std::optional<Admission> admit(const asio::ip::address& address) {
+    // The sessions' databases come first: when they hold more than their
+    // share, connections make room.
+    const size_t session_files = sessions->heldFiles();
     std::lock_guard lock(admission_mutex);
-    if (connections >= max_connections) return std::nullopt;
+    if (connections >= caps.connections ||
+        connections + session_files + kReservedFiles >= caps.files)
+      return std::nullopt;
     const bool counted = !address.is_loopback();
     if (counted) {
       auto it = per_address.find(address);
@@ -422,10 +602,12 @@ struct WebServer::Impl {
 
   ServeOptions options;
   PairingStore pairing;
+  PairingThrottle throttle;
   LabelPrinter printer;
+  LocalHosts hosts;
+  const Caps caps;
   std::mutex admission_mutex;
-  size_t connections = 0;  // guarded by admission_mutex
-  size_t max_connections = 1u << 20;
+  size_t connections = 0;                           // guarded by admission_mutex
   std::map<asio::ip::address, size_t> per_address;  // guarded by admission_mutex
   std::optional<ssl::context> tls;
   asio::io_context io{kIoThreads};
@@ -438,11 +620,10 @@ struct WebServer::Impl {
 namespace {
 
 // Someone typed the address with http:// on the HTTPS port.
-Reply RedirectToHttps(const Request& request) {
+Reply RedirectToHttps(const Request& request, LocalHosts& hosts) {
   Reply reply = Json(301, ErrorJson("HTTPS only"));
   std::string_view host = request[http::field::host];
-  if (host.empty() || host.find_first_of("\r\n/") != std::string_view::npos)
-    return Json(400, ErrorJson("HTTPS only"));
+  if (!hosts.allows(host, 80)) return Json(403, ErrorJson("unknown host"));
   reply.location = "https://" + std::string(host) + "/";
   return reply;
 }
@@ -463,7 +644,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
         admission_(std::move(admission)),
         stream_(std::forward<Args>(args)...),
         buffer_(std::move(read)),
-        redirect_(redirect) {}
+        redirect_(redirect) {
+    buffer_.max_size(std::max(kMaxBufferedBytes, buffer_.size()));
+  }
 
   void start() {
     if constexpr (kTls) {
@@ -500,33 +683,59 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     parser_->header_limit(kMaxHeaderBytes);
     parser_->body_limit(WebServer::kMaxRequestBytes);
     lowest().expires_after(kHeaderTime);
-    http::async_read_header(stream_, buffer_, *parser_,
-                            [self = this->shared_from_this()](beast::error_code error, size_t) {
-                              if (error) return self->refuse(error);
-                              self->readBody();
-                            });
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code error, size_t used) {
+          if (error) return self->refuse(error);
+          self->parsed_ = used;
+          self->checkHeader();
+        });
+  }
+
+  // Answers at once what the header decides; the body is then left unread.
+  void checkHeader() {
+    const Request& header = parser_->get();
+    keep_alive_ = header.keep_alive();
+    head_ = header.method() == http::verb::head;
+    caller_ = {};
+    caller_.address = admission_.address();
+    std::optional<Reply> early =
+        redirect_ ? RedirectToHttps(header, server_.hosts) : server_.check(header, caller_);
+    if (early) {
+      body_left_ = !parser_->is_done();
+      return write(std::move(*early), false);
+    }
+    if (parser_->is_done()) return handle();
+    lowest().expires_after(kBodyTime);
+    readBody();
   }
 
   void readBody() {
-    lowest().expires_after(kBodyTime);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = this->shared_from_this()](beast::error_code error, size_t) {
-                       if (error) return self->refuse(error);
-                       self->handle();
-                     });
+    http::async_read_some(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code error, size_t used) {
+          if (error) return self->refuse(error);
+          self->parsed_ += used;
+          if (self->parsed_ - self->parser_->get().body().size() > kMaxHeaderBytes)
+            return self->write(Json(431, ErrorJson("header too large")), false);
+          if (self->parser_->is_done()) return self->handle();
+          self->readBody();
+        });
   }
 
   // A request over a limit is answered and the connection closed; on any
   // other error it is closed.
   void refuse(beast::error_code error) {
+    body_left_ = true;
     if (error == http::error::body_limit)
       return write(Json(413, ErrorJson("request too large")), false);
-    if (error == http::error::header_limit)
+    if (error == http::error::header_limit || error == http::error::buffer_overflow)
       return write(Json(431, ErrorJson("header too large")), false);
     if (error == http::error::bad_version || error == http::error::bad_method ||
         error == http::error::bad_target || error == http::error::bad_field ||
         error == http::error::bad_value || error == http::error::bad_chunk ||
-        error == http::error::bad_content_length || error == http::error::bad_transfer_encoding)
+        error == http::error::bad_chunk_extension || error == http::error::bad_content_length ||
+        error == http::error::bad_transfer_encoding)
       return write(Json(400, ErrorJson("malformed request")), false);
     close();
   }
@@ -534,15 +743,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   void handle() {
     Request request = parser_->release();
     parser_.reset();
-    keep_alive_ = request.keep_alive();
-    head_ = request.method() == http::verb::head;
     // Nothing is read while the answer is made: a request sent after it
     // waits in the socket, and is read once the answer is written.
     lowest().expires_never();
-    if (redirect_) return write(RedirectToHttps(request), false);
     auto self = this->shared_from_this();
     try {
-      server_.handle(request, [self](Reply reply) {
+      server_.handle(request, caller_, [self](Reply reply) {
         asio::dispatch(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
           self->write(std::move(reply), self->keep_alive_);
         });
@@ -570,6 +776,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     if (!reply.cookie.empty()) response_.set(http::field::set_cookie, reply.cookie);
     if (!reply.location.empty()) response_.set(http::field::location, reply.location);
+    if (reply.retry_after > 0)
+      response_.set(http::field::retry_after, std::to_string(reply.retry_after));
     response_.keep_alive(keep_alive);
     response_.prepare_payload();
     if (head_) response_.body().clear();
@@ -591,10 +799,26 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
         beast::error_code ignored;
         self->lowest().socket().close(ignored);
       });
+    } else if (body_left_) {
+      // The client may still be sending what was not read: closing now
+      // would reset the connection and lose the answer on its way.
+      lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+      lowest().expires_after(kDrainTime);
+      drain();
     } else {
       lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
       lowest().close();
     }
+  }
+
+  void drain() {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](
+                                                       beast::error_code error, size_t size) {
+      self->drained_ += size;
+      if (error || self->drained_ > kMaxDrainedBytes) return self->lowest().close();
+      self->drain();
+    });
   }
 
   WebServer::Impl& server_;
@@ -604,6 +828,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
   const bool redirect_;
+  WebServer::Impl::Caller caller_;
+  size_t parsed_ = 0;       // bytes of the request the parser has taken
+  bool body_left_ = false;  // closing with some of the request unread
+  size_t drained_ = 0;
   bool first_ = true;
   bool keep_alive_ = false;
   bool head_ = false;
@@ -625,7 +853,7 @@ void WebServer::Impl::accept() {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::optional<Admission> admission = admit(socket.remote_endpoint(ignored).address());
+    std::optional<Admission> admission = admit(Unmapped(socket.remote_endpoint(ignored).address()));
     if (!admission) {
       socket.close(ignored);
     } else if (tls) {
@@ -680,12 +908,15 @@ int WebServer::bind() {
   tcp::acceptor& acceptor = impl_->acceptor;
   acceptor.open(endpoint.protocol(), error);
   if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+  // [::] takes the IPv4 clients too.
+  if (!error && address.is_v6()) acceptor.set_option(asio::ip::v6_only(false), error);
   if (!error) acceptor.bind(endpoint, error);
   if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) {
     acceptor.close(error);
     return -1;
   }
+  impl_->hosts.setPort(acceptor.local_endpoint().port());
   return acceptor.local_endpoint().port();
 }
 
@@ -711,6 +942,14 @@ PairingStore& WebServer::pairing() {
 
 const char* WebServer::scheme() const {
   return impl_->scheme();
+}
+
+size_t WebServer::maxConnections() const {
+  return impl_->caps.connections;
+}
+
+size_t WebServer::maxSessions() const {
+  return impl_->caps.sessions;
 }
 
 int Serve(ServeOptions options, const ui::ScreenRegistry& screens) {
@@ -753,13 +992,20 @@ int Serve(ServeOptions options, const ui::ScreenRegistry& screens) {
                   << " (valido " << PairingStore::kCodeLifetime.count()
                   << " minuti; un altro con `gestione-wifi pair --data "
                   << options.data_dir.string() << "`)\n";
+      auto url = [&](const std::string& host) {
+        return std::string(server.scheme()) + "://" +
+               (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" +
+               std::to_string(port) + "/";
+      };
+      std::cout << "gestione-wifi: fino a " << server.maxConnections() << " connessioni e "
+                << server.maxSessions() << " sessioni (limite di " << OpenFilesLimit()
+                << " file aperti)\n";
       std::cout << "gestione-wifi: serving " << options.data_dir.string() << " on "
-                << server.scheme() << "://" << options.host << ":" << port << "/" << std::endl;
+                << url(options.host) << std::endl;
       if (options.host == "0.0.0.0" || options.host == "::")
         for (const std::string& address : InterfaceAddresses())
-          std::cout << "gestione-wifi: i terminali aprono " << server.scheme() << "://"
-                    << (address.find(':') == std::string::npos ? address : "[" + address + "]")
-                    << ":" << port << "/" << std::endl;
+          if (options.host == "::" || address.find(':') == std::string::npos)
+            std::cout << "gestione-wifi: i terminali aprono " << url(address) << std::endl;
       std::atomic<bool> signalled = false;
       std::thread watcher([&] {
         int signal = 0;

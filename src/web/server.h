@@ -10,17 +10,22 @@
 // Every session call answers with the state of the session's front screen
 // (see screen_state.h); an unknown or expired ID, or the ID of another
 // terminal's session, gets a fresh session, whose new ID the state carries.
-// A malformed request gets 400, an oversized one 413, and changes nothing.
-// A POST must carry the JSON content type (else 415) and come from the page
-// of this server: a Host naming an address, localhost or this machine, and
-// an Origin, when there is one, of that host (else 403). When pairing is
-// required a terminal without a valid token gets 401 {"pairing": true}.
+// A malformed request gets 400, an oversized one 413 (431 for a header, or
+// chunk framing, over its limit), and changes nothing. Every request must
+// name this server: a Host of localhost, this machine's name or one of its
+// addresses, with the server's port (else 403). A POST must carry the JSON
+// content type (else 415) and come from the page of this server: an Origin,
+// when there is one, of this scheme and such a host (else 403). When
+// pairing is required a terminal without a valid token gets 401
+// {"pairing": true} before its body is read, and a client trying codes too
+// often 429 {"retry_after": SECONDS} (see PairingThrottle).
 //
 // Connections are served by an event loop: idle and slow connections cost
 // no thread. Reading a request's header and its body, and waiting idle
 // between requests, are limited in time; bodies in size whatever their
 // transfer encoding. Session calls, which wait for the session's thread,
-// run on a pool of workers.
+// run on a pool of workers. The caps on connections and sessions are sized
+// from the open-files limit as the server starts.
 #pragma once
 
 #include <memory>
@@ -53,10 +58,14 @@ class WebServer {
   PairingStore& pairing();
   // "http" or "https".
   const char* scheme() const;
+  // Connections held at once, and sessions, as the open-files limit allows.
+  size_t maxConnections() const;
+  size_t maxSessions() const;
 
   static constexpr size_t kMaxRequestBytes = 256 * 1024;
-  // Connections one client address other than loopback may hold at once:
-  // a browser opens a few, a device gone wrong or hostile many.
+  // Connections one client address other than loopback (IPv4-mapped
+  // loopback included) may hold at once: a browser opens a few, a device
+  // gone wrong or hostile many.
   static constexpr size_t kConnectionsPerAddress = 64;
 
   struct Impl;  // in server.cpp, where the connections reach it

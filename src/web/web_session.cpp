@@ -98,6 +98,11 @@ WebSession::Clock::time_point WebSession::lastUse() const {
   return last_use_;
 }
 
+bool WebSession::receivedEvents() const {
+  std::lock_guard lock(mutex_);
+  return received_ > 0;
+}
+
 std::vector<std::string> WebSession::printJobs() const {
   std::lock_guard lock(mutex_);
   return print_jobs_;
@@ -176,6 +181,7 @@ void WebSession::run() {
     Terminal terminal(*this, screens_, data_dir_);
     terminal_ = &terminal;
     terminal.start();
+    held_files_ = 2 * terminal.databases().openCount();
     publish(&terminal);
     while (!terminal.ended()) {
       Event event;
@@ -187,6 +193,7 @@ void WebSession::run() {
         queue_.pop_front();
       }
       apply(terminal, event);
+      held_files_ = 2 * terminal.databases().openCount();
       bool idle;
       {
         std::lock_guard lock(mutex_);
@@ -202,6 +209,7 @@ void WebSession::run() {
     // session only; the tab is told that the program ended.
   }
   terminal_ = nullptr;
+  held_files_ = 0;
   {
     std::lock_guard lock(mutex_);
     box_.reset();
@@ -295,11 +303,13 @@ void WebSession::print(const std::string& bytes) {
 // --- SessionTable ---------------------------------------------------------
 
 SessionTable::SessionTable(const ScreenRegistry& screens, std::filesystem::path data_dir,
-                           WebSession::Clock::duration idle_limit, PrintSink printer)
+                           WebSession::Clock::duration idle_limit, PrintSink printer,
+                           size_t max_sessions)
     : screens_(screens),
       data_dir_(std::move(data_dir)),
       idle_limit_(idle_limit),
-      printer_(std::move(printer)) {
+      printer_(std::move(printer)),
+      max_sessions_(max_sessions) {
   sweeper_ = std::thread([this] { sweepEveryMinute(); });
 }
 
@@ -318,9 +328,30 @@ SessionTable::~SessionTable() {
   for (auto& [id, session] : sessions) session->stop();
 }
 
+auto SessionTable::roomFor(WebSession::Clock::time_point now)
+    -> std::map<std::string, std::shared_ptr<WebSession>, std::less<>>::iterator {
+  auto eventless = sessions_.end(), idlest = sessions_.end();
+  WebSession::Clock::time_point idlest_use{};
+  for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+    const WebSession& session = *it->second;
+    if (!session.receivedEvents()) {
+      if (eventless == sessions_.end() || session.created() < eventless->second->created())
+        eventless = it;
+    } else if (WebSession::Clock::time_point use = session.lastUse();
+               idlest == sessions_.end() || use < idlest_use) {
+      idlest = it;
+      idlest_use = use;
+    }
+  }
+  if (eventless != sessions_.end()) return eventless;
+  if (idlest != sessions_.end() && now - idlest_use > kBusyTime) return idlest;
+  return sessions_.end();
+}
+
 std::shared_ptr<WebSession> SessionTable::create(const std::string& owner,
                                                  const std::string& terminal_name) {
-  std::shared_ptr<WebSession> evicted;  // stopped outside the lock
+  // Ended sessions are let go outside the lock: their threads are joined.
+  std::vector<std::shared_ptr<WebSession>> evicted;
   std::lock_guard lock(mutex_);
   if (!owner.empty()) {
     auto oldest = sessions_.end();
@@ -332,12 +363,18 @@ std::shared_ptr<WebSession> SessionTable::create(const std::string& owner,
         oldest = it;
     }
     if (count >= kSessionsPerTerminal) {
-      evicted = std::move(oldest->second);
+      evicted.push_back(std::move(oldest->second));
       sessions_.erase(oldest);
-      evicted->stop();
+      evicted.back()->stop();
     }
   }
-  if (sessions_.size() >= kMaxSessions) return nullptr;
+  if (sessions_.size() >= max_sessions_) {
+    auto room = roomFor(WebSession::Clock::now());
+    if (room == sessions_.end()) return nullptr;
+    evicted.push_back(std::move(room->second));
+    sessions_.erase(room);
+    evicted.back()->stop();
+  }
   std::string id = NewSessionId();
   auto session =
       std::make_shared<WebSession>(id, screens_, data_dir_, owner, terminal_name, printer_);
@@ -355,6 +392,13 @@ std::shared_ptr<WebSession> SessionTable::find(std::string_view id, std::string_
 size_t SessionTable::size() const {
   std::lock_guard lock(mutex_);
   return sessions_.size();
+}
+
+size_t SessionTable::heldFiles() const {
+  std::lock_guard lock(mutex_);
+  size_t files = 0;
+  for (const auto& [id, session] : sessions_) files += session->heldFiles();
+  return files;
 }
 
 size_t SessionTable::sweep(WebSession::Clock::time_point now) {

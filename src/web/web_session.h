@@ -8,6 +8,7 @@
 // browser answers it, as a modal box blocks its handler.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -88,7 +89,13 @@ class WebSession final : private ui::FrontEnd {
   void stop();
   // The start screen has closed, or the session has stopped.
   bool ended() const;
+  Clock::time_point created() const { return created_; }
   Clock::time_point lastUse() const;
+  // Whether any event of the browser reached the session.
+  bool receivedEvents() const;
+  // Descriptors the session's open databases hold (two each: the file and
+  // its write-ahead log), as of the last event it applied.
+  size_t heldFiles() const { return held_files_; }
   // Print jobs the screens sent, the most recent last (a few are kept).
   std::vector<std::string> printJobs() const;
 
@@ -113,6 +120,8 @@ class WebSession final : private ui::FrontEnd {
   const ui::ScreenRegistry& screens_;
   const std::filesystem::path data_dir_;
   const PrintSink printer_;
+  const Clock::time_point created_ = Clock::now();
+  std::atomic<size_t> held_files_ = 0;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -146,17 +155,29 @@ class WebSession final : private ui::FrontEnd {
 // All sessions of a server, by ID. Sessions idle longer than the limit are
 // ended by a sweep that runs every minute. A paired terminal keeps a few
 // sessions at most (its tabs): a new one ends its least recently used.
+//
+// A full table makes room rather than refuse a terminal: it ends the
+// session that never received an event and was made first, else the one
+// idle longest when that one has been idle over kBusyTime. A terminal used
+// within kBusyTime (one briefly offline with events waiting, too) keeps its
+// session; only when every session is that busy is a new one refused.
 class SessionTable {
  public:
+  static constexpr size_t kMaxSessions = 256;
+  static constexpr size_t kSessionsPerTerminal = 4;
+  static constexpr auto kBusyTime = std::chrono::minutes(1);
+
   SessionTable(const ui::ScreenRegistry& screens, std::filesystem::path data_dir,
-               WebSession::Clock::duration idle_limit, PrintSink printer = {});
+               WebSession::Clock::duration idle_limit, PrintSink printer = {},
+               size_t max_sessions = kMaxSessions);
   // Ends every session.
   ~SessionTable();
   SessionTable(const SessionTable&) = delete;
   SessionTable& operator=(const SessionTable&) = delete;
 
   // A new session with a fresh ID for the terminal `owner` (empty when
-  // terminals do not pair), or nullptr when the table is full.
+  // terminals do not pair), or nullptr when the table is full of sessions
+  // in use (see above).
   std::shared_ptr<WebSession> create(const std::string& owner = {},
                                      const std::string& terminal_name = {});
   // The session with that ID made by `owner`, or nullptr when it is
@@ -166,17 +187,22 @@ class SessionTable {
   // a shorter time). Returns how many were ended.
   size_t sweep(WebSession::Clock::time_point now);
   size_t size() const;
-
-  static constexpr size_t kMaxSessions = 256;
-  static constexpr size_t kSessionsPerTerminal = 4;
+  size_t maxSessions() const { return max_sessions_; }
+  // Descriptors the sessions' databases hold in all.
+  size_t heldFiles() const;
 
  private:
   void sweepEveryMinute();
+  // The session a full table ends to make room, or end() when every one is
+  // in use. REQUIRES: mutex_ held.
+  std::map<std::string, std::shared_ptr<WebSession>, std::less<>>::iterator roomFor(
+      WebSession::Clock::time_point now);
 
   const ui::ScreenRegistry& screens_;
   const std::filesystem::path data_dir_;
   const WebSession::Clock::duration idle_limit_;
   const PrintSink printer_;
+  const size_t max_sessions_;
   mutable std::mutex mutex_;
   std::condition_variable stop_;
   bool stopping_ = false;

@@ -1,8 +1,10 @@
 // The web terminal's HTTP server on a store network, on loopback: idle and
-// slow sockets that cannot starve the terminals, bodies refused at their
-// limit in any encoding, requests from other sites refused, pairing, the
-// terminal a session belongs to, revocation, and HTTPS with the generated
-// certificate.
+// slow sockets that cannot starve the terminals, bodies and their framing
+// refused at their limits in any encoding, requests from other sites
+// refused, pairing and a client flooding it with wrong codes, the terminal a
+// session belongs to, revocation, a full session table, and HTTPS with the
+// generated certificate. Attackers bind 127.0.0.2, terminals 127.0.0.1 or
+// 127.0.0.3.
 #include "web/server.h"
 
 #include <arpa/inet.h>
@@ -11,10 +13,12 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -45,11 +49,19 @@ constexpr auto kGenerousRoundTrip = 5s;
 // no test can hang on it.
 class RawSocket {
  public:
-  explicit RawSocket(int port, in_addr_t host = htonl(INADDR_LOOPBACK))
+  // From `source` when given (a loopback address other than 127.0.0.1).
+  explicit RawSocket(int port, in_addr_t host = htonl(INADDR_LOOPBACK),
+                     const char* source = nullptr)
       : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     timeval limit{20, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (source) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &from.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -61,6 +73,7 @@ class RawSocket {
   RawSocket& operator=(const RawSocket&) = delete;
 
   bool connected() const { return connected_; }
+  int fd() const { return fd_; }
   bool send(std::string_view bytes) {
     while (!bytes.empty()) {
       ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -89,12 +102,31 @@ class RawSocket {
   bool connected_ = false;
 };
 
-size_t ResidentKilobytes() {
+// A figure of /proc/self/status in kB: "VmRSS", or "VmHWM" (the peak).
+size_t StatusKilobytes(const std::string& field = "VmRSS") {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6));
+    if (line.rfind(field + ":", 0) == 0) return std::stoul(line.substr(field.size() + 1));
   return 0;
+}
+
+int StatusOf(const std::string& answer) {
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+}
+
+std::string JsonPost(int port, const std::string& path, const std::string& body,
+                     const std::string& extra = {}) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+}
+
+// A pairing try from `source`, as the browser sends it; the raw answer.
+std::string PairFrom(int port, const char* source, const std::string& code) {
+  RawSocket socket(port, htonl(INADDR_LOOPBACK), source);
+  socket.send(JsonPost(port, "/api/pair", json{{"code", code}}.dump()));
+  return socket.receive();
 }
 
 json Body(const httplib::Result& result) {
@@ -231,7 +263,8 @@ TEST_F(ServerTest, OneClientAddressCannotTakeEveryConnection) {
   std::string answer;
   for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {
     RawSocket again(port_, *network);
-    again.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    again.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+               "\r\nConnection: close\r\n\r\n");
     answer = again.receive();
     if (answer.empty()) std::this_thread::sleep_for(100ms);
   }
@@ -253,11 +286,11 @@ TEST_F(ServerTest, SlowHeadersAndIdleSocketsAreClosedAtTheirDeadline) {
 
 TEST_F(ServerTest, AHugeChunkedBodyIsRefusedWithoutTheServerGrowing) {
   start({});
-  const size_t before = ResidentKilobytes();
+  const size_t before = StatusKilobytes();
   RawSocket socket(port_);
-  ASSERT_TRUE(socket.send(
-      "POST /api/events HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-      "Transfer-Encoding: chunked\r\n\r\n"));
+  ASSERT_TRUE(socket.send("POST /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                          "\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n"));
   const std::string chunk = "10000\r\n" + std::string(0x10000, '1') + "\r\n";
   size_t sent = 0;
   while (sent < 100u * 1024 * 1024 && socket.send(chunk)) sent += 0x10000;
@@ -266,37 +299,171 @@ TEST_F(ServerTest, AHugeChunkedBodyIsRefusedWithoutTheServerGrowing) {
   if (!answer.empty()) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
   }
-  EXPECT_LT(ResidentKilobytes(), before + 32 * 1024);
+  EXPECT_LT(StatusKilobytes(), before + 32 * 1024);
   auto after = post("/api/session", json::object());
   EXPECT_TRUE(after && after->status == 200);
 }
 
+// Every request must name this server with its port; a POST must come
+// from its page. The same with terminals pairing or not.
+void ExpectOnlyThisServerIsServed(int port, const std::string& cookie) {
+  char machine[256] = {};
+  ::gethostname(machine, sizeof machine - 1);
+  const std::string name = machine;
+  const std::string scheme_host = "http://127.0.0.1:" + std::to_string(port);
+  const std::tuple<std::string, std::string, const char*, int> cases[] = {
+      // Host ("" for 127.0.0.1:PORT), Origin ("" for none), Content-Type, status
+      {"", "", "application/json", 200},
+      {"", "http://127.0.0.1:PORT", "application/json; charset=utf-8", 200},
+      {"localhost:PORT", "http://localhost:PORT", "application/json", 200},
+      {"[::1]:PORT", "", "application/json", 200},
+      {"[::ffff:127.0.0.1]:PORT", "", "application/json", 200},
+      {name + ":PORT", "http://" + name + ":PORT", "application/json", 200},
+      {"", "http://evil.example", "application/json", 403},
+      {"", "https://127.0.0.1:PORT", "application/json", 403},
+      {"", "http://127.0.0.1:PORT/path", "application/json", 403},
+      {"", "null", "application/json", 403},
+      {"evil.example:PORT", "http://evil.example:PORT", "application/json", 403},
+      {name + ".evil.example:PORT", "", "application/json", 403},
+      {name + ".evil.example:PORT", "http://" + name + ".evil.example:PORT", "application/json",
+       403},
+      {"localhost.evil.example:PORT", "", "application/json", 403},
+      {"", "http://localhost.evil.example:PORT", "application/json", 403},
+      {"127.0.0.1", "", "application/json", 403},
+      {"127.0.0.1:1", "", "application/json", 403},
+      {"127.0.0.1:PORT:PORT", "", "application/json", 403},
+      {"0.0.0.0:PORT", "", "application/json", 403},
+      {"192.0.2.7:PORT", "", "application/json", 403},
+      {"", "", "text/plain", 415},
+      {"", "", "application/x-www-form-urlencoded", 415},
+  };
+  for (const auto& [host, origin, type, status] : cases) {
+    auto with_port = [&](const std::string& text) {
+      return std::regex_replace(text, std::regex("PORT"), std::to_string(port));
+    };
+    httplib::Client http("127.0.0.1", port);
+    http.set_read_timeout(30, 0);
+    httplib::Headers headers;
+    if (!host.empty()) headers.emplace("Host", with_port(host));
+    if (!origin.empty()) headers.emplace("Origin", with_port(origin));
+    if (!cookie.empty()) headers.emplace("Cookie", cookie);
+    auto result = http.Post("/api/session", headers, "{}", type);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, status) << host << " " << origin << " " << type;
+    if (!host.empty() && status == 403 && origin.empty()) {
+      auto page = http.Get("/", {{"Host", with_port(host)}});
+      ASSERT_TRUE(page);
+      EXPECT_EQ(page->status, 403) << "GET / with Host " << host;
+    }
+  }
+}
+
 TEST_F(ServerTest, RequestsFromOtherSitesAreRefused) {
   start({});
-  const std::tuple<const char*, const char*, const char*, int> cases[] = {
-      // Host, Origin, Content-Type, status
-      {nullptr, nullptr, "application/json", 200},
-      {nullptr, "http://127.0.0.1:PORT", "application/json; charset=utf-8", 200},
-      {"localhost:PORT", "http://localhost:PORT", "application/json", 200},
-      {nullptr, "http://evil.example", "application/json", 403},
-      {nullptr, "https://127.0.0.1:PORT", "application/json", 403},
-      {"evil.example:PORT", "http://evil.example:PORT", "application/json", 403},
-      {nullptr, nullptr, "text/plain", 415},
-      {nullptr, nullptr, "application/x-www-form-urlencoded", 415},
+  ExpectOnlyThisServerIsServed(port_, "");
+}
+
+TEST_F(ServerTest, RequestsFromOtherSitesAreRefusedWhileTerminalsPair) {
+  start({.require_pairing = true});
+  ExpectOnlyThisServerIsServed(port_, pairTerminal());
+}
+
+// What frames a chunked body counts against the header's limit: one long
+// chunk extension, many short ones, long trailers.
+TEST_F(ServerTest, ChunkFramingCountsAgainstTheHeaderLimit) {
+  start({});
+  auto chunks = [](int count, size_t extension) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+      body +=
+          (extension ? "1;" + std::string(extension, 'x') : "1") + "\r\n" + "{}"[i % 2] + "\r\n";
+    return body;
   };
-  for (auto [host, origin, type, status] : cases) {
-    auto port = [&](std::string text) {
-      return std::regex_replace(text, std::regex("PORT"), std::to_string(port_));
-    };
-    httplib::Headers headers;
-    if (host) headers.emplace("Host", port(host));
-    if (origin) headers.emplace("Origin", port(origin));
-    auto result = client().Post("/api/session", headers, "{}", type);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, status)
-        << (host ? host : "") << " " << (origin ? origin : "") << " " << type;
+  std::string trailers;
+  for (int i = 0; i < 400; ++i)
+    trailers += "X-Trailer-" + std::to_string(i) + ": " + std::string(50, 't') + "\r\n";
+  const std::pair<std::string, int> cases[] = {
+      {chunks(2, 3) + "0\r\nX-Trailer: 1\r\n\r\n", 200},
+      {chunks(1, 20000) + "1\r\n}\r\n0\r\n\r\n", 431},
+      {chunks(300, 100) + "0\r\n\r\n", 431},
+      {chunks(2, 0) + "0\r\n" + trailers + "\r\n", 431},
+  };
+  for (const auto& [body, status] : cases) {
+    RawSocket socket(port_);
+    socket.send("POST /api/session HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                "Connection: close\r\n\r\n" +
+                body);
+    std::string answer = socket.receive();
+    EXPECT_EQ(StatusOf(answer), status) << body.size() << " bytes: " << answer.substr(0, 80);
   }
-  EXPECT_EQ(server_->sessions().size(), 1u + 1u + 1u);
+}
+
+// A TLS client that writes as fast as the server reads and never reads.
+class TlsWriter {
+ public:
+  TlsWriter(int port, const char* source) : socket_(port, htonl(INADDR_LOOPBACK), source) {
+    static SSL_CTX* context = [] {
+      SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+      SSL_CTX_set_verify(made, SSL_VERIFY_NONE, nullptr);
+      return made;
+    }();
+    ssl_ = SSL_new(context);
+    SSL_set_fd(ssl_, socket_.fd());
+    ready_ = socket_.connected() && SSL_connect(ssl_) == 1;
+  }
+  ~TlsWriter() { SSL_free(ssl_); }
+  bool ready() const { return ready_; }
+  bool write(std::string_view bytes) {
+    return ready_ && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) > 0;
+  }
+
+ private:
+  RawSocket socket_;
+  SSL* ssl_ = nullptr;
+  bool ready_ = false;
+};
+
+TEST_F(ServerTest, ChunkExtensionsAndTrailersLeaveAnUnpairedHttpsServerItsMemory) {
+  CertificateFiles files = EnsureSelfSignedCertificate(dir_.path(), "127.0.0.1");
+  start({.tls_cert = files.cert, .tls_key = files.key, .require_pairing = true});
+  constexpr size_t kClients = 4, kBytes = 150u * 1024 * 1024;
+  std::signal(SIGPIPE, SIG_IGN);  // OpenSSL writes with write(2)
+  // The peak is counted from here on.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const size_t before = StatusKilobytes("VmHWM");
+  std::atomic<size_t> sent = 0;
+  const auto deadline = Clock::now() + 120s;
+  std::vector<std::thread> clients;
+  for (size_t c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      const std::string path = c % 2 ? "/api/pair" : "/api/events";
+      const bool trailers = c >= 2;
+      const std::string filler =
+          trailers ? "X-Trailer: " + std::string(4000, 't') + "\r\n" : std::string(16 * 1024, 'x');
+      while (sent < kBytes && Clock::now() < deadline) {
+        TlsWriter writer(port_, "127.0.0.2");
+        if (!writer.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                          "\r\nContent-Type: application/json\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n" +
+                          (trailers ? "0\r\n" : "1;")))
+          continue;
+        while (sent < kBytes && writer.write(filler)) sent += filler.size();
+      }
+    });
+  }
+  for (auto& client : clients) client.join();
+  const size_t peak = StatusKilobytes("VmHWM");
+  EXPECT_GE(sent, kBytes) << "sent within the time";
+  EXPECT_LT(peak, before + 64 * 1024) << "peak " << peak << " kB, from " << before << " kB";
+
+  httplib::SSLClient https("127.0.0.1", port_);
+  https.enable_server_certificate_verification(false);
+  https.set_read_timeout(30, 0);
+  auto paired = https.Post("/api/pair", json{{"code", server_->pairing().newCode()}}.dump(),
+                           "application/json");
+  ASSERT_TRUE(paired);
+  EXPECT_EQ(paired->status, 200) << "a terminal still pairs";
 }
 
 TEST_F(ServerTest, OnlyPairedTerminalsGetSessions) {
@@ -326,37 +493,130 @@ TEST_F(ServerTest, OnlyPairedTerminalsGetSessions) {
   EXPECT_EQ(server_->sessions().size(), SessionTable::kSessionsPerTerminal);
 }
 
-TEST_F(ServerTest, PairingSetsAPrivateTokenAndAWrongCodeLocksOut) {
+TEST_F(ServerTest, PairingSetsAPrivateTokenAndWrongCodesMakeOnlyTheirClientWait) {
   start({.require_pairing = true});
   std::string code = server_->pairing().newCode();
   ASSERT_TRUE(std::regex_match(code, std::regex("[0-9]{6}")));
+  const auto file = PairingStore::FileOf(dir_.path());
+  const auto written = std::filesystem::last_write_time(file);
   std::string wrong = code == "000000" ? "000001" : "000000";
-  for (int left = PairingStore::kTries - 1; left > 0; --left) {
+  for (int left = PairingThrottle::kFreeTries - 1; left >= 0; --left) {
     auto result = post("/api/pair", {{"code", wrong}});
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 403);
     EXPECT_EQ(Body(result)["tries_left"], left);
   }
-  for (const std::string& attempt : {wrong, code}) {  // the last try, then the right code too
-    auto result = post("/api/pair", {{"code", attempt}});
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 429) << attempt;
-    EXPECT_FALSE(result->has_header("Set-Cookie"));
-  }
+  auto waiting = post("/api/pair", {{"code", code}});  // even the right code waits
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->status, 429);
+  EXPECT_EQ(waiting->get_header_value("Retry-After"), "1");
+  EXPECT_EQ(Body(waiting)["retry_after"], 1);
+  EXPECT_FALSE(waiting->has_header("Set-Cookie"));
+  EXPECT_EQ(std::filesystem::last_write_time(file), written) << "refused tries write nothing";
 
-  code = server_->pairing().newCode();
-  auto result = post("/api/pair", {{"code", code}});
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->status, 200);
-  EXPECT_EQ(Body(result)["terminal"], "terminale 1");
-  std::string set_cookie = result->get_header_value("Set-Cookie");
+  // Another client pairs with the same code: it was not voided.
+  std::string answer = PairFrom(port_, "127.0.0.3", code);
+  ASSERT_EQ(StatusOf(answer), 200) << answer;
+  EXPECT_NE(answer.find(R"({"terminal":"terminale 1"})"), std::string::npos);
+  std::smatch cookie;
   EXPECT_TRUE(
-      std::regex_match(set_cookie, std::regex("gw-terminal=[0-9a-f]{64}; Path=/; Max-Age=[0-9]+; "
-                                              "HttpOnly; SameSite=Strict")))
-      << set_cookie;
-  auto again = post("/api/pair", {{"code", code}});  // one terminal per code
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->status, 429);
+      std::regex_search(answer, cookie,
+                        std::regex("Set-Cookie: gw-terminal=[0-9a-f]{64}; Path=/; Max-Age=[0-9]+; "
+                                   "HttpOnly; SameSite=Strict\r\n")))
+      << answer;
+  EXPECT_EQ(StatusOf(PairFrom(port_, "127.0.0.3", code)), 429) << "one terminal per code";
+  // The first client, once its wait is over, pairs with a new code.
+  std::this_thread::sleep_for(1100ms);
+  auto paired = post("/api/pair", {{"code", server_->pairing().newCode()}});
+  ASSERT_TRUE(paired);
+  EXPECT_EQ(paired->status, 200);
+}
+
+// 20 connections from one address loop wrong codes for 20 s: the code the
+// store prints meanwhile pairs at its first try, and paired terminals keep
+// getting their answers (how fast: bench/web_bench).
+TEST_F(ServerTest, AClientLoopingWrongCodesNeitherVoidsTheCodeNorStallsTheTerminals) {
+  start({.require_pairing = true});
+  const std::string cookie = pairTerminal();
+  httplib::Client terminal = client();
+  const httplib::Headers with_cookie = {{"Cookie", cookie}};
+  std::string session =
+      Body(terminal.Post("/api/session", with_cookie, "{}", "application/json"))["session"];
+  ASSERT_FALSE(session.empty());
+
+  std::atomic<bool> flooding = true;
+  std::atomic<int> tries = 0, paired_by_flood = 0;
+  std::vector<std::thread> flood;
+  for (int c = 0; c < 20; ++c) {
+    flood.emplace_back([&, c] {
+      for (int i = 0; flooding; ++i) {
+        char wrong[8];
+        std::snprintf(wrong, sizeof wrong, "%06d", (c * 7919 + i) % 1000000);
+        if (StatusOf(PairFrom(port_, "127.0.0.2", wrong)) == 200) ++paired_by_flood;
+        ++tries;
+      }
+    });
+  }
+  const auto begin = Clock::now();
+  bool code_paired = false;
+  int scans = 0;
+  Clock::duration slowest{};
+  for (int i = 1; Clock::now() - begin < 20s; ++i) {
+    if (!code_paired && Clock::now() - begin > 10s) {
+      const std::string code = PairingStore(dir_.path()).newCode();  // as `gestione-wifi pair`
+      std::string answer = PairFrom(port_, "127.0.0.3", code);
+      EXPECT_EQ(StatusOf(answer), 200) << answer;
+      code_paired = true;
+    }
+    json events = json::array({{{"seq", 2 * i - 1}, {"type", "type"}, {"text", "8001234"}},
+                               {{"seq", 2 * i}, {"type", "key"}, {"code", 13}}});
+    auto sent = Clock::now();
+    json state = Body(terminal.Post("/api/events", with_cookie,
+                                    json{{"session", session}, {"events", events}}.dump(),
+                                    "application/json"));
+    slowest = std::max(slowest, Clock::now() - sent);
+    EXPECT_EQ(state.value("seq", 0), 2 * i);
+    ++scans;
+    std::this_thread::sleep_for(50ms);
+  }
+  flooding = false;
+  for (auto& thread : flood) thread.join();
+  EXPECT_TRUE(code_paired);
+  EXPECT_GT(tries, 1000) << "the flood ran";
+  EXPECT_EQ(paired_by_flood, 0);
+  EXPECT_GT(scans, 20);
+  EXPECT_LT(slowest, kGenerousRoundTrip);
+}
+
+// Wrong tries counted by client with a simulated clock.
+TEST(PairingThrottleTest, AFewTriesAtOnceThenWaitsThatDouble) {
+  PairingThrottle throttle;
+  const auto start = PairingThrottle::Clock::now();
+  std::vector<int> left;
+  for (int i = 0; i < PairingThrottle::kFreeTries; ++i) {
+    auto verdict = throttle.admit("10.0.0.9", start);
+    ASSERT_TRUE(verdict.allowed);
+    left.push_back(verdict.tries_left);
+  }
+  EXPECT_EQ(left, (std::vector<int>{4, 3, 2, 1, 0}));
+  auto refused = throttle.admit("10.0.0.9", start);
+  EXPECT_FALSE(refused.allowed);
+  EXPECT_EQ(refused.retry_after, 1s);
+  EXPECT_TRUE(throttle.admit("10.0.0.10", start).allowed) << "another client";
+
+  // Trying every second for the ten minutes a code lasts.
+  int tries = PairingThrottle::kFreeTries;
+  for (int second = 0; second < 600; ++second)
+    if (throttle.admit("10.0.0.9", start + std::chrono::seconds(second)).allowed) ++tries;
+  EXPECT_EQ(tries, 14);
+  auto later = start + 600s;
+  EXPECT_LE(throttle.admit("10.0.0.9", later).retry_after, PairingThrottle::kLongestWait);
+
+  throttle.paired("10.0.0.9");
+  EXPECT_TRUE(throttle.admit("10.0.0.9", later).allowed);
+  EXPECT_TRUE(throttle.admit("10.0.0.10", later + PairingThrottle::kForget + 1s).allowed);
+  EXPECT_EQ(throttle.admit("10.0.0.10", later + PairingThrottle::kForget + 1s).tries_left, 3)
+      << "forgotten after a quiet while";
 }
 
 TEST_F(ServerTest, ASessionAnswersOnlyItsTerminalAndARevokedOneIsRefused) {
@@ -382,6 +642,56 @@ TEST_F(ServerTest, ASessionAnswersOnlyItsTerminalAndARevokedOneIsRefused) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 401);
   EXPECT_EQ(Body(post("/api/session", json::object(), second))["form"]["name"], "morvim");
+}
+
+TEST_F(ServerTest, ABurstOfSessionsLeavesRoomForANewTerminal) {
+  start({});
+  httplib::Client busy = client();
+  std::string working = Body(busy.Post("/api/session", "{}", "application/json"))["session"];
+  auto scan = [&](const std::string& session, int seq) {
+    json events = json::array({{{"seq", seq}, {"type", "type"}, {"text", "8001234"}}});
+    return Body(busy.Post("/api/events", json{{"session", session}, {"events", events}}.dump(),
+                          "application/json"));
+  };
+  EXPECT_EQ(scan(working, 1)["session"], working);
+
+  constexpr int kBurst = 400, kSenders = 4;
+  ASSERT_LT(server_->maxSessions(), size_t(kBurst));
+  std::atomic<int> opened = 0;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t) {
+    senders.emplace_back([&] {
+      httplib::Client http = client();
+      for (int i = 0; i < kBurst / kSenders; ++i) {
+        auto result = http.Post("/api/session", "{}", "application/json");
+        if (result && result->status == 200) ++opened;
+      }
+    });
+  }
+  for (auto& sender : senders) sender.join();
+  EXPECT_EQ(opened, kBurst) << "a full table makes room";
+  EXPECT_LE(server_->sessions().size(), server_->maxSessions());
+
+  httplib::Client fresh = client();
+  auto result = fresh.Post("/api/session", "{}", "application/json");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(Body(result)["form"]["name"], "morvim");
+  EXPECT_EQ(scan(working, 2)["session"], working) << "the terminal at work kept its session";
+}
+
+// Listening on [::], IPv4 clients arrive as ::ffff:a.b.c.d: the store PC's
+// own 127.0.0.1 is still loopback, held to no per-address cap.
+TEST_F(ServerTest, OnTheIpv6WildcardIpv4LoopbackIsLoopback) {
+  start({}, "::");
+  std::vector<std::unique_ptr<RawSocket>> held;
+  for (size_t i = 0; i < WebServer::kConnectionsPerAddress + 8; ++i)
+    held.push_back(std::make_unique<RawSocket>(port_));
+  std::this_thread::sleep_for(200ms);
+  for (auto& socket : held) EXPECT_TRUE(socket->connected() && socket->open());
+  auto state = post("/api/session", json::object());
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status, 200);
 }
 
 TEST_F(ServerTest, HttpsWithTheGeneratedCertificate) {
@@ -467,7 +777,7 @@ TEST(PairingStoreTest, TheFileIsSharedWithTheCommands) {
   EXPECT_FALSE(command.revoke("terminale 9"));
   EXPECT_TRUE(command.revoke("terminale 1"));
   EXPECT_FALSE(server.terminalOf(outcome.token).has_value());
-  EXPECT_EQ(server.pair(code).result, PairingOutcome::Result::LockedOut);
+  EXPECT_EQ(server.pair(code).result, PairingOutcome::Result::NoCode);
 }
 
 TEST(PairingStoreTest, ACodeExpires) {
@@ -480,7 +790,7 @@ TEST(PairingStoreTest, ACodeExpires) {
   EXPECT_GT(contents["code"]["expires"].get<int64_t>(), std::time(nullptr) + 9 * 60);
   contents["code"]["expires"] = std::time(nullptr) - 1;
   std::ofstream(file) << contents.dump();
-  EXPECT_EQ(PairingStore(dir.path()).pair(code).result, PairingOutcome::Result::LockedOut);
+  EXPECT_EQ(PairingStore(dir.path()).pair(code).result, PairingOutcome::Result::NoCode);
   EXPECT_EQ(PairingStore(dir.path()).pair(PairingStore(dir.path()).newCode()).result,
             PairingOutcome::Result::Paired);
 }

@@ -76,6 +76,8 @@ class DatabasePool {
   // Whether the file at a program path is there; with the databases in
   // PostgreSQL, a database's file (".mdb") is there when its schema is.
   bool exists(std::string_view program_path);
+  // How many databases the session holds open.
+  size_t openCount() const { return open_.size(); }
 
   // The folder that stands for the terminal's drive: the data folder, or
   // with the databases in PostgreSQL the working directory, where files
