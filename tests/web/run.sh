@@ -10,8 +10,9 @@
 # supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
 # (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
 # order) and returns.test.mjs (a return note to a supplier),
-# pairing.test.mjs (a terminal pairing over HTTPS) and camera.test.mjs
-# (scanning with Chromium's fake camera playing generated barcodes), one
+# pairing.test.mjs (a terminal pairing over HTTPS), camera.test.mjs
+# (scanning with Chromium's fake camera playing generated barcodes) and
+# dropout.test.mjs (scans through a Wi-Fi dropout and a lost answer), one
 # file after the other.
 #
 # Installs what is missing (Chromium, Node.js, sqlite3, zint and ffmpeg from Debian,
@@ -53,4 +54,5 @@ mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs
+    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs \
+    dropout.test.mjs
