@@ -5,8 +5,11 @@
 // same process on the same store file, set up again (untimed) before each
 // run; the summary at the end prints both figures and their ratio.
 // With GW_BENCH_POSTGRES set to a PostgreSQL server's URI, the store is a
-// fresh database of that server and the bare run is the line inserts
-// through libpq alone.
+// fresh database of that server and there are two bare runs through libpq
+// alone: the same reads and writes one statement at a time, and batched
+// (the working lines' codes in one query, their articles in another, the
+// writes sent in libpq's pipeline mode); the summary prints the screen's
+// time against both.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -174,55 +177,280 @@ void BM_ConfirmNewOrder(benchmark::State& state) {
   }
 }
 
-// The bare run on PostgreSQL: one libpq prepared INSERT in one transaction.
-void BareInsertsPostgres(benchmark::State& state, const std::vector<gw::orders::OrderLine>& lines) {
+// A libpq connection of the bare runs, its statements prepared by name.
+class BarePostgres {
+ public:
+  BarePostgres() : conn_(PQconnectdb(TheStore().dir().string().c_str())) {
+    run("SET search_path TO quib_dati, gw, pg_catalog");
+    prepare("count", "SELECT count(*) FROM ordine");
+    prepare("working",
+            "SELECT rowid, eanrig, codcasa, descrizione, unitam, prezzo, colli, imballo, "
+            "quantita, iva, desfor, codfor, desgru, tipord FROM ordine WHERE tipord = $1 ORDER "
+            "BY rowid");
+    prepare("numbers", "SELECT numero FROM testa WHERE anno = $1 ORDER BY numero");
+    prepare("header",
+            "INSERT INTO testa (anno, numero, dataor, dsccliente, cliente, codlis, fl3ts) "
+            "VALUES ($1, $2, $3, $4, $5, $6, 'I')");
+    prepare("code",
+            "SELECT rowid, * FROM codean WHERE eanare = $1 ORDER BY gw.sortkey(eanare) NULLS "
+            "FIRST, rowid LIMIT 1");
+    prepare("article",
+            "SELECT rowid, * FROM articolo WHERE codart = $1 ORDER BY codart, rowid "
+            "LIMIT 1");
+    // The batch's lookups: the first code row of each EAN, the first
+    // article row of each code.
+    prepare("codes",
+            "SELECT DISTINCT ON (gw.sortkey(c.eanare)) gw.sortkey(c.eanare), c.rowid, c.* FROM "
+            "codean c WHERE gw.sortkey(c.eanare) OPERATOR(pg_catalog.=) ANY (SELECT "
+            "gw.sortkey(e) FROM pg_catalog.unnest($1::text[]) e) ORDER BY gw.sortkey(c.eanare), "
+            "c.rowid");
+    prepare("articles",
+            "SELECT DISTINCT ON (codart) rowid, * FROM articolo WHERE codart = ANY "
+            "($1::integer[]) ORDER BY codart, rowid");
+    prepare("stamp", "UPDATE articolo SET colliuo = $1, datauo = $2 WHERE rowid = $3");
+    prepare("insert",
+            "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, unitam, imballo, "
+            "prezzo, quantita, colli, descrizione, iva, desgru, eanrig, totrig) VALUES ($1, $2, "
+            "$3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)");
+    prepare("remove", "DELETE FROM ordine WHERE rowid = $1");
+  }
+  ~BarePostgres() { PQfinish(conn_); }
+  BarePostgres(const BarePostgres&) = delete;
+  BarePostgres& operator=(const BarePostgres&) = delete;
+
+  void run(const char* sql) { PQclear(PQexec(conn_, sql)); }
+  // Runs a statement and waits for its rows.
+  PGresult* exec(const char* name, const std::vector<std::string>& values) {
+    std::vector<const char*> params;
+    for (const std::string& value : values) params.push_back(value.c_str());
+    return PQexecPrepared(conn_, name, static_cast<int>(params.size()), params.data(), nullptr,
+                          nullptr, 0);
+  }
+  // Sends a statement of a pipeline without waiting for it.
+  void send(const char* name, const std::vector<std::string>& values) {
+    std::vector<const char*> params;
+    for (const std::string& value : values) params.push_back(value.c_str());
+    PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), params.data(), nullptr,
+                        nullptr, 0);
+    if (++pending_ == kPipelineWindow) drain();
+  }
+  // Ends a stretch of the pipeline and reads the answers sent so far.
+  void drain() {
+    PQpipelineSync(conn_);
+    for (;;) {
+      PGresult* result = PQgetResult(conn_);
+      if (!result) continue;
+      const ExecStatusType status = PQresultStatus(result);
+      if (status == PGRES_FATAL_ERROR)
+        std::fprintf(stderr, "bare pipeline: %s", PQresultErrorMessage(result));
+      PQclear(result);
+      if (status == PGRES_PIPELINE_SYNC) break;
+    }
+    pending_ = 0;
+  }
+  PGconn* raw() { return conn_; }
+
+ private:
+  // Statements sent before their answers are read, so that neither side's
+  // socket buffer fills.
+  static constexpr int kPipelineWindow = 500;
+
+  void prepare(const char* name, const char* sql) {
+    PGresult* prepared = PQprepare(conn_, name, sql, 0, nullptr);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+      std::fprintf(stderr, "bare %s: %s", name, PQresultErrorMessage(prepared));
+    PQclear(prepared);
+  }
+
+  PGconn* conn_;
+  int pending_ = 0;
+};
+
+std::string Number(double d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", d);
+  return text;
+}
+
+// Reads every column of a result row, as a recordset reads a record.
+void ReadRecord(const PGresult* result, int row) {
+  for (int i = 0, n = PQnfields(result); i < n; ++i)
+    benchmark::DoNotOptimize(std::string(PQgetvalue(result, row, i)));
+}
+
+gw::orders::WorkingLine WorkingOf(const PGresult* rows, int i) {
+  auto text = [&](int column) { return std::string(PQgetvalue(rows, i, column)); };
+  return {text(1),
+          std::atoi(PQgetvalue(rows, i, 2)),
+          text(3),
+          text(4),
+          std::strtod(PQgetvalue(rows, i, 7), nullptr),
+          static_cast<int16_t>(std::atoi(PQgetvalue(rows, i, 9))),
+          text(12),
+          std::strtod(PQgetvalue(rows, i, 6), nullptr)};
+}
+
+std::vector<std::string> LineValues(const gw::orders::OrderLine& line, int bns) {
+  return {"2026",
+          "1",
+          std::to_string(bns),
+          "2026-03-02",
+          std::to_string(line.articoli),
+          line.unitam,
+          Number(line.imballo),
+          Number(line.prezzo),
+          Number(line.quantita),
+          Number(line.colli),
+          line.descrizione,
+          std::to_string(line.iva),
+          line.desgru,
+          line.eanrig,
+          Number(line.totrig)};
+}
+
+// The article columns a line takes: desart, imbart, przart, ivart, umart,
+// desgru by name in a result row.
+gw::orders::ArticleData ArticleOf(const PGresult* result, int row) {
+  auto at = [&](const char* name) { return PQgetvalue(result, row, PQfnumber(result, name)); };
+  return {at("desart"),
+          std::strtod(at("imbart"), nullptr),
+          std::strtod(at("przart"), nullptr),
+          static_cast<int16_t>(std::atoi(at("ivart"))),
+          at("umart"),
+          at("desgru")};
+}
+
+// The start both PostgreSQL runs share: the count and the numbers read, the
+// header written, the department's working lines read.
+PGresult* StartConfirmation(BarePostgres& bare) {
+  bare.run("BEGIN");
+  PQclear(bare.exec("count", {}));
+  PQclear(bare.exec("numbers", {"2026"}));
+  PQclear(bare.exec("header", {"2026", "1", "2026-03-02", "SUPERMERCATO ROSSI", "1", "01"}));
+  return bare.exec("working", {"T"});
+}
+
+// One statement at a time, each waiting for its answer: the floor of the
+// screen's way of working.
+void BareConfirmationPostgres(benchmark::State& state) {
   Store& store = TheStore();
-  PGconn* bare = PQconnectdb(store.dir().string().c_str());
-  PQclear(PQexec(bare, "SET search_path TO quib_dati, gw, pg_catalog"));
-  PQclear(PQprepare(bare, "insert",
-                    "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, eanrig, "
-                    "descrizione, unitam, imballo, prezzo, colli, quantita, iva, desgru, totrig) "
-                    "VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15)",
-                    0, nullptr));
-  auto number = [](double d) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", d);
-    return std::string(text);
-  };
+  BarePostgres bare;
   for (auto _ : state) {
     state.PauseTiming();
     store.reset();
     state.ResumeTiming();
 
-    PQclear(PQexec(bare, "BEGIN"));
-    int bns = 0;
-    for (const gw::orders::OrderLine& line : lines) {
-      const std::string values[] = {"2026",
-                                    "1",
-                                    std::to_string(++bns),
-                                    "2026-03-02",
-                                    std::to_string(line.articoli),
-                                    line.eanrig,
-                                    line.descrizione,
-                                    line.unitam,
-                                    number(line.imballo),
-                                    number(line.prezzo),
-                                    number(line.colli),
-                                    number(line.quantita),
-                                    std::to_string(line.iva),
-                                    line.desgru,
-                                    number(line.totrig)};
-      const char* params[15];
-      for (int k = 0; k < 15; ++k) params[k] = values[k].c_str();
-      PQclear(PQexecPrepared(bare, "insert", 15, params, nullptr, nullptr, 0));
+    PGresult* working = StartConfirmation(bare);
+    for (int i = 0, n = PQntuples(working); i < n; ++i) {
+      ReadRecord(working, i);
+      const gw::orders::WorkingLine row = WorkingOf(working, i);
+      PGresult* code = bare.exec("code", {row.eanrig});
+      const bool coded = PQntuples(code) > 0;
+      if (coded) ReadRecord(code, 0);
+      const int32_t codart =
+          coded ? std::atoi(PQgetvalue(code, 0, PQfnumber(code, "codare"))) : row.codcasa;
+      PQclear(code);
+      PGresult* article = bare.exec("article", {std::to_string(codart)});
+      const bool found = PQntuples(article) > 0;
+      gw::orders::ArticleData data;
+      if (found) {
+        ReadRecord(article, 0);
+        data = ArticleOf(article, 0);
+        PQclear(bare.exec("stamp", {Number(row.colli), "2026-03-02", PQgetvalue(article, 0, 0)}));
+      }
+      PQclear(article);
+      const gw::orders::OrderLine line = gw::orders::BuildOrderLine(
+          gw::orders::ConfirmMode::NewOrder, row, codart, found ? &data : nullptr);
+      PQclear(bare.exec("insert", LineValues(line, i + 1)));
+      PQclear(bare.exec("remove", {PQgetvalue(working, i, 0)}));
     }
-    PQclear(PQexec(bare, "COMMIT"));
+    PQclear(working);
+    bare.run("COMMIT");
 
     state.PauseTiming();
     if (store.lines() != kLines) state.SkipWithError("the bare run lost lines");
     state.ResumeTiming();
   }
-  PQfinish(bare);
+}
+
+// A text[] or integer[] literal of values that need no quoting beyond
+// double quotes (codes and numbers).
+std::string ArrayLiteral(const std::vector<std::string>& values) {
+  std::string out = "{";
+  for (const std::string& value : values) {
+    if (out.size() > 1) out += ',';
+    out += '"' + value + '"';
+  }
+  return out + "}";
+}
+
+// The same confirmation batched: the working lines' codes in one query,
+// their articles in another, and every write sent in pipeline mode.
+void BatchedConfirmationPostgres(benchmark::State& state) {
+  Store& store = TheStore();
+  BarePostgres bare;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+
+    PGresult* working = StartConfirmation(bare);
+    const int n = PQntuples(working);
+    std::vector<gw::orders::WorkingLine> rows;
+    std::vector<std::string> eans;
+    for (int i = 0; i < n; ++i) {
+      ReadRecord(working, i);
+      rows.push_back(WorkingOf(working, i));
+      eans.push_back(rows.back().eanrig);
+    }
+    std::map<std::string, int32_t> code_of;
+    PGresult* codes = bare.exec("codes", {ArrayLiteral(eans)});
+    for (int i = 0, found = PQntuples(codes); i < found; ++i) {
+      ReadRecord(codes, i);
+      code_of[PQgetvalue(codes, i, 0)] =
+          std::atoi(PQgetvalue(codes, i, PQfnumber(codes, "codare")));
+    }
+    PQclear(codes);
+    std::vector<int32_t> codarts;
+    std::vector<std::string> wanted;
+    for (const gw::orders::WorkingLine& row : rows) {
+      std::string key = row.eanrig;
+      for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      while (!key.empty() && key.back() == ' ') key.pop_back();
+      auto code = code_of.find(key);
+      codarts.push_back(code == code_of.end() ? row.codcasa : code->second);
+      wanted.push_back(std::to_string(codarts.back()));
+    }
+    std::map<int32_t, std::pair<std::string, gw::orders::ArticleData>> article_of;
+    PGresult* articles = bare.exec("articles", {ArrayLiteral(wanted)});
+    for (int i = 0, found = PQntuples(articles); i < found; ++i) {
+      ReadRecord(articles, i);
+      article_of[std::atoi(PQgetvalue(articles, i, PQfnumber(articles, "codart")))] = {
+          PQgetvalue(articles, i, 0), ArticleOf(articles, i)};
+    }
+    PQclear(articles);
+
+    PQenterPipelineMode(bare.raw());
+    for (int i = 0; i < n; ++i) {
+      auto article = article_of.find(codarts[i]);
+      const bool found = article != article_of.end();
+      if (found) bare.send("stamp", {Number(rows[i].colli), "2026-03-02", article->second.first});
+      const gw::orders::OrderLine line =
+          gw::orders::BuildOrderLine(gw::orders::ConfirmMode::NewOrder, rows[i], codarts[i],
+                                     found ? &article->second.second : nullptr);
+      bare.send("insert", LineValues(line, i + 1));
+      bare.send("remove", {PQgetvalue(working, i, 0)});
+    }
+    bare.drain();
+    PQexitPipelineMode(bare.raw());
+    PQclear(working);
+    bare.run("COMMIT");
+
+    state.PauseTiming();
+    if (store.lines() != kLines) state.SkipWithError("the batched run lost lines");
+    state.ResumeTiming();
+  }
 }
 
 // A prepared statement of the bare run, bound by position and run to its end.
@@ -278,17 +506,7 @@ class Bare {
 // recordsets read them.
 void BM_BareConfirmation(benchmark::State& state) {
   Store& store = TheStore();
-  if (store.postgres()) {
-    std::vector<gw::orders::OrderLine> lines;
-    gw::orders::ArticleData article{"", 6, 1.5, 4, "PZ", "BEVANDE"};
-    for (int i = 1; i <= kLines; ++i) {
-      article.desart = "ARTICOLO " + std::to_string(i);
-      lines.push_back(
-          gw::orders::BuildOrderLine(gw::orders::ConfirmMode::NewOrder, Working(i), i, &article));
-    }
-    BareInsertsPostgres(state, lines);
-    return;
-  }
+  if (store.postgres()) return BareConfirmationPostgres(state);
   sqlite3* bare = nullptr;
   sqlite3_open_v2(store.file().c_str(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                   nullptr);
@@ -375,6 +593,15 @@ void BM_BareConfirmation(benchmark::State& state) {
 BENCHMARK(BM_ConfirmNewOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareConfirmation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_BatchedConfirmation(benchmark::State& state) {
+  if (!TheStore().postgres()) {
+    state.SkipWithError("batched only on PostgreSQL");
+    return;
+  }
+  BatchedConfirmationPostgres(state);
+}
+BENCHMARK(BM_BatchedConfirmation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Keeps each benchmark's time per run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
@@ -393,6 +620,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                 kLines);
     std::printf("  screen %7.2f   bare %7.2f   ratio %.2f\n", screen->second, bare->second,
                 screen->second / bare->second);
+    auto batched = ms_.find("BM_BatchedConfirmation/real_time");
+    if (batched == ms_.end()) return;
+    std::printf("  screen %7.2f   batched %7.2f   ratio %.2f\n", screen->second, batched->second,
+                screen->second / batched->second);
   }
 
  private:

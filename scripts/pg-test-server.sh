@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private PostgreSQL server for the tests: `start DIR` creates a cluster in
-# DIR/data that listens only on a unix socket in DIR, `stop DIR` stops it and
-# removes DIR. Does nothing when GW_TEST_POSTGRES names another server. The
+# DIR/data that listens only on a unix socket in DIR, `restart DIR` restarts
+# it as an administrator does (its sessions are closed), `stop DIR` stops it
+# and removes DIR. Does nothing when GW_TEST_POSTGRES names another server. The
 # server refuses to run as root, so root runs it as the "postgres" account
 # that Debian's package creates.
 set -euo pipefail
@@ -35,6 +36,9 @@ case "$action" in
       -o "-k $dir -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
       start >/dev/null
     ;;
+  restart)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w restart >/dev/null
+    ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|restart|stop DIR" >&2; exit 2 ;;
 esac

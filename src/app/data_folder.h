@@ -18,7 +18,8 @@ void InitDataFolder(const std::filesystem::path& dir);
 // suppliers, document types and counters, two tills and a few supplier
 // orders. Everything is the same on every run except what must follow the
 // day of creation: the offer windows, the year of the counters and the dates
-// of the supplier orders.
-void FillDemo(const std::filesystem::path& dir);
+// of the supplier orders. True when it created the store, false when the
+// folder already held one.
+bool FillDemo(const std::filesystem::path& dir);
 
 }  // namespace gw::app

@@ -23,6 +23,7 @@
 #include "core/db/engine.h"
 #include "core/db/paths.h"
 #include "core/db/schema.h"
+#include "core/vb/gs1.h"
 
 namespace gw::app {
 namespace {
@@ -726,29 +727,18 @@ constexpr const char* kScaleCode = "9900000000004";
 
 // ---- Codes -------------------------------------------------------------------
 
-char CheckDigit(std::string_view digits) {
-  // GS1 weights from the right: 3, 1, 3, 1 ...
-  int sum = 0;
-  int weight = 3;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    sum += (*it - '0') * weight;
-    weight = 4 - weight;
-  }
-  return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
 std::string Digits(long long value, int width) {
   std::string text = std::to_string(value);
   return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, '0') + text;
 }
 
 std::string Ean13(std::string_view twelve) {
-  return std::string(twelve) + CheckDigit(twelve);
+  return std::string(twelve) + gs1::CheckDigit(twelve);
 }
 
 // An EAN-8 as the store keeps it: left-padded with "0" to 13 characters.
 std::string StoredEan8(std::string_view seven) {
-  return "00000" + std::string(seven) + CheckDigit(seven);
+  return "00000" + std::string(seven) + gs1::CheckDigit(seven);
 }
 
 // In-store code of a weighed article: "2", the six digits of its code, five
@@ -1154,6 +1144,7 @@ void WriteStoreTables(db::Connection& c, const char* storeName, const char* invo
     row.add({"SCARTI", "SC", "SCARTI DI MERCE"});
     row.add({"AUTOCONSUMO", "AU", "AUTOCONSUMO"});
     row.add({"DDTRESFOR", "RF", "DDT RESO A FORNITORE"});
+    row.add({"CARICO", "CA", "RICEVIMENTO MERCI"});
   }
   if (IsEmpty(c, "numeri")) {
     Inserter row(c, "numeri", {"codutente", "tipo", "anno", "ultnum"});
@@ -1438,11 +1429,11 @@ constexpr Till kTills[] = {{1, "\\casse\\cassa1.mdb"}, {2, "\\casse\\cassa2.mdb"
 
 }  // namespace
 
-void FillDemo(const std::filesystem::path& dir) {
+bool FillDemo(const std::filesystem::path& dir) {
   InitDataFolder(dir);
   for (const StoreFile& file : kStoreFiles) {
     auto connection = db::OpenStoreDatabase(dir, file.programPath, false);
-    if (!IsEmpty(*connection, "articolo")) return;
+    if (!IsEmpty(*connection, "articolo")) return false;
   }
 
   const std::vector<Article> articles = StoreBuilder().build();
@@ -1480,6 +1471,7 @@ void FillDemo(const std::filesystem::path& dir) {
 
   // The tills just named in "casse" get their databases.
   InitDataFolder(dir);
+  return true;
 }
 
 }  // namespace gw::app

@@ -309,8 +309,9 @@ int main(int argc, char** argv) {
     }
     if (command == "demo" || command == "serve") TakeInOldAuditLog(DataDir(args));
     if (command == "demo") {
-      gw::app::FillDemo(DataDir(args));
-      std::cout << "dati dimostrativi in " << DataDir(args).string() << "\n";
+      const bool created = gw::app::FillDemo(DataDir(args));
+      std::cout << (created ? "dati dimostrativi creati in " : "dati dimostrativi già presenti in ")
+                << DataDir(args).string() << "\n";
       return gw::web::Serve(serve, gw::app::StandardScreens());
     }
     if (command == "serve") return gw::web::Serve(serve, gw::app::StandardScreens());

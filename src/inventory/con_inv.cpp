@@ -32,6 +32,19 @@ struct HeaderTexts {
 
 constexpr HeaderTexts kInventoryHeader{"Inventario", "desedew", "INVENT"};
 constexpr HeaderTexts kStockOutHeader{"DISTRUZIONI", "DISTRUZIONI", "DISTRU"};
+constexpr HeaderTexts kGoodsReceivedHeader{"RICEVIMENTO MERCI", "RICEVIMENTO MERCI", "CARICO"};
+
+const HeaderTexts& HeaderTextsOf(DocumentKind kind) {
+  switch (kind) {
+    case DocumentKind::Inventory:
+      return kInventoryHeader;
+    case DocumentKind::StockOut:
+      return kStockOutHeader;
+    case DocumentKind::GoodsReceived:
+      return kGoodsReceivedHeader;
+  }
+  return kStockOutHeader;
+}
 
 int32_t LongOf(const Value& v) {
   return v.isNull() ? 0 : vb::CLng(v);
@@ -88,7 +101,7 @@ int32_t HighestLine(db::Database& lavoro, const SessionContext& s, int32_t numer
 
 void AddHeader(db::Database& lavoro, db::TableRecordset& invte, const SessionContext& s,
                int32_t numero, DocumentKind kind, DateTime today) {
-  const HeaderTexts& texts = kind == DocumentKind::Inventory ? kInventoryHeader : kStockOutHeader;
+  const HeaderTexts& texts = HeaderTextsOf(kind);
   invte.addNew();
   invte.set("anno", Value(s.anno));
   invte.set("numero", Value(numero));

@@ -25,7 +25,10 @@ class Database;
 
 namespace gw::inventory {
 
-enum class DocumentKind { Inventory, StockOut };
+// Inventories, stock-out documents and goods received differ only in their
+// header texts; goods received are counted and numbered as stock-out
+// documents are, but are never booked as destroyed.
+enum class DocumentKind { Inventory, StockOut, GoodsReceived };
 
 // The query of a slot's working lines, in the order they were counted.
 db::Query SlotLines(int16_t oper);

@@ -36,6 +36,7 @@ const MenuMessages kStockOutMessages{
     " Attenzione !!     Documento non confermato: le righe supererebbero il numero 32767. "
     "Chiudere e riaprire il programma; nessun dato è stato modificato "};
 
+// Goods received are told in the stock-out documents' words.
 const MenuMessages& MessagesOf(DocumentKind kind) {
   return kind == DocumentKind::Inventory ? kInventoryMessages : kStockOutMessages;
 }

@@ -46,6 +46,8 @@ class DocumentMenu : public ui::Screen {
   // Confirms the slot's lines into the menu's document; true when the
   // document was written. A refusal or an engine error is told here.
   bool confirmDocument();
+  // The kind of document the menu confirms, when its type says so at load.
+  void setKind(DocumentKind kind) { kind_ = kind; }
 
  private:
   DocumentKind kind_;

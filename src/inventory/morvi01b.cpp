@@ -28,7 +28,8 @@ constexpr ControlSpec kCommand3 {.name = "Command3",  .caption = "Cancello Artic
 constexpr ControlSpec kCommand5 {.name = "Command5",  .caption = "Uscita",             .left = kActionLeft, .top = 8400, .width = kActionWidth, .height = kActionHeight, .back = kExitBack, .font = kActionFont, .picture = Picture::Exit};
 // clang-format on
 
-constexpr const StockOutType* kTypes[] = {&kDistruzione, &kRottamazione, &kScarti, &kAutoconsumo};
+constexpr const StockOutType* kTypes[] = {&kDistruzione, &kRottamazione, &kScarti, &kAutoconsumo,
+                                          &kRicevimento};
 
 }  // namespace
 
@@ -58,12 +59,15 @@ morvi01b::morvi01b(Terminal& terminal)
 void morvi01b::Form_Load() {
   SessionContext& s = session();
   s.ean = "";
+  const StockOutType* type = FindStockOutType(s.tipord.str());
+  if (type) s.oper = type->oper;
   operw.setText(std::to_string(s.oper));
-  if (const StockOutType* type = FindStockOutType(s.tipord.str())) {
+  if (type) {
     Command1.Caption = type->title;
     for (Button* action : {&Command12, &Command13, &Command2, &Command3, &Command5})
       action->BackColor = type->color;
     s.tipdoc = type->tipdoc;
+    setKind(type->kind);
   }
   takeNumber();
 }

@@ -1,7 +1,8 @@
 // The stock-out document menu "morvi01b": enter articles, view, confirm or
 // delete the lines of one stock-out document. The type is
-// SessionContext.tipord and its slot SessionContext.oper, which the type
-// menu MainDoc has set; the number is taken when the menu opens.
+// SessionContext.tipord, which the type menu MainDoc sets, or "C" for goods
+// received, which the supplier menu sets; the type gives the slot of its
+// lines. The number is taken when the menu opens.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +13,16 @@
 
 namespace gw::inventory {
 
-// The stock-out document types: the slot of their lines, the menu's title
-// and colour, and the document type code that numbers them.
+// The document types of this menu: the slot of their lines, the menu's
+// title and colour, the document type code that numbers them and the
+// header texts they are confirmed with.
 struct StockOutType {
   std::string_view tipord;
   int16_t oper;
   std::string_view title;
   ui::Color color;
   std::string_view tipdoc;
+  DocumentKind kind = DocumentKind::StockOut;
 };
 
 inline constexpr StockOutType kDistruzione{"D", 91, "GESTIONE DISTRUZIONI", 0x00C0E0FF,
@@ -29,6 +32,9 @@ inline constexpr StockOutType kRottamazione{"R", 92, "GESTIONE ROTTAMAZIONI", 0x
 inline constexpr StockOutType kScarti{"B", 93, "GESTIONE SCARTI", 0x0080FF80, "SCARTI"};
 inline constexpr StockOutType kAutoconsumo{"A", 94, "GESTIONE AUTOCONSUMO", 0x00FFFFC0,
                                            "AUTOCONSUMO"};
+// Goods received from a supplier ("Ricevimento merci" on the supplier menu).
+inline constexpr StockOutType kRicevimento{"C",        95,       "RICEVIMENTO MERCI",
+                                           0x00C0FFC0, "CARICO", DocumentKind::GoodsReceived};
 
 // The type of a `tipord` letter, or nullptr.
 const StockOutType* FindStockOutType(std::string_view tipord);

@@ -192,7 +192,7 @@ bool morvi08b::prezzoVariabile(const std::string& code) {
   descrw.setText(article.field("desart").toText());
   costow.setText(vb::Format(article.field("cofart"), kVariableFormat));
   Prezzow.setText(vb::Format(article.field("przpub"), kVariableFormat));
-  margw.setText(vb::Format(article.field("marg"), kStoredMarginFormat));
+  mostraMargine(vb::Format(article.field("marg"), kStoredMarginFormat));
   return true;
 }
 
@@ -267,11 +267,12 @@ void morvi08b::l_prezzo() {
   if (!price) return;
   const lookup::PriceTexts texts = lookup::ShowListPrice(*price, Today());
   Prezzow.setText(texts.prezzo);
-  nuovopvw.setText(texts.prezzo);
+  mostraPrezzo(texts.prezzo);
+  price_from_margin_.clear();
   if (texts.costo) costow.setText(*texts.costo);
   offew.setText(texts.offerta.value_or("0"));
   if (auto margin = lookup::MarginText(Prezzow.Text(), costow.Text(), offew.Text(), price->przpub))
-    margw.setText(*margin);
+    mostraMargine(*margin);
 }
 
 void morvi08b::eanw_Click() {
@@ -282,21 +283,58 @@ void morvi08b::eanw_Click() {
 
 // --- The new price ----------------------------------------------------------
 
-// A margin typed: the new price is the cost with VAT over (1 - margin).
-// From 100 up no price comes of it.
+// A margin: the new price is the cost with VAT over (1 - margin), also
+// while the field still shows the old price.
 void morvi08b::margw_KeyPress(int& key_ascii) {
   if (key_ascii != kEnter) return;
-  if (margw.Text().empty() || !nuovopvw.Text().empty()) return;
+  if (margw.Text().empty()) return;
   const std::optional<double> margin = Number(margw.Text());
   if (!margin || *margin == 0) return;
-  if (*margin >= 100) {
+  if (margineRifiutato()) return;
+  if (!prezzoDalMargine()) {
     rifiuta(margw, kMarginZero);
     return;
   }
-  const double cost = Value(costow.Text()).toDouble();
-  nuovopvw.setText(vb::Format(Value(cost / (1 - *margin / 100)), lookup::kMarginFormat));
-  margw.setText(vb::Format(Value(*margin), lookup::kMarginFormat));
   nuovopvw.SetFocus();
+}
+
+// From 100 up no price comes of a margin.
+bool morvi08b::prezzoDalMargine() {
+  const std::optional<double> margin = Number(margw.Text());
+  if (!margin || *margin >= 100) return false;
+  const double cost = Value(costow.Text()).toDouble();
+  const std::string price = vb::Format(Value(cost / (1 - *margin / 100)), lookup::kMarginFormat);
+  mostraPrezzo(price);
+  price_from_margin_ = price;
+  mostraMargine(vb::Format(Value(*margin), lookup::kMarginFormat));
+  return true;
+}
+
+bool morvi08b::margineRifiutato() {
+  if (margw.Text() == shown_margin_) return false;
+  const std::optional<double> margin = Number(margw.Text());
+  if (!margin || (*margin > -100 && *margin < 100)) return false;
+  rifiuta(margw, kMarginZero);
+  return true;
+}
+
+std::string morvi08b::margineDaSalvare(double price) const {
+  if (vb::Trim(margw.Text()).empty()) return "";
+  if (!price_from_margin_.empty() && nuovopvw.Text() == price_from_margin_ &&
+      margw.Text() == shown_margin_)
+    return margw.Text();
+  const double cost = Value(costow.Text()).toDouble();
+  return lookup::MarginPercent(price, cost, price);
+}
+
+void morvi08b::mostraMargine(const std::string& text) {
+  margw.setText(text);
+  shown_margin_ = text;
+}
+
+void morvi08b::mostraPrezzo(const std::string& text) {
+  nuovopvw.setText(text);
+  shown_price_ = text;
 }
 
 // A price typed without separators is in cents: 1250 is 12,50.
@@ -309,6 +347,7 @@ void morvi08b::normalizzaPrezzo() {
 
 void morvi08b::nuovopvw_KeyPress(int& key_ascii) {
   if (key_ascii != kEnter) return;
+  if (margineRifiutato()) return;
   if (!Number(nuovopvw.Text())) {
     nuovopvw.setText("");
     nuovopvw.SetFocus();
@@ -318,12 +357,17 @@ void morvi08b::nuovopvw_KeyPress(int& key_ascii) {
   if (Number(nuovopvw.Text()).value_or(0) > 0) carica();
 }
 
-// "Conferma".
+// "Conferma". A margin typed over the price the screen showed gives the
+// new price, as Enter in the margin does.
 void morvi08b::Command5_Click() {
   if (!Number(margw.Text())) {
     rifiuta(margw, kMarginZero);
     return;
   }
+  if (margineRifiutato()) return;
+  if (margw.Text() != shown_margin_ && nuovopvw.Text() == shown_price_ &&
+      Number(margw.Text()).value_or(0) != 0)
+    prezzoDalMargine();
   if (Number(nuovopvw.Text()).value_or(0) == 0) {
     rifiuta(nuovopvw, kNoPrice);
     return;
@@ -373,7 +417,7 @@ void morvi08b::carica() {
     s.codcasa = *codare;
     try {
       const db::AuditEntry audit = terminal().auditEntry(name(), "PREZZO ARTICOLO", s.codcasa);
-      ChangePrice(work, {s.codcasa, *price, margw.Text()}, nseq_, &audit);
+      ChangePrice(work, {s.codcasa, *price, margineDaSalvare(*price)}, nseq_, &audit);
       saved = true;
     } catch (const std::exception& error) {
       MsgBox(std::string(kNotChanged) + error.what(), vbCritical);
@@ -405,8 +449,10 @@ void morvi08b::Command1_Click() {
 }
 
 void morvi08b::svuota() {
-  for (TextBox* field : {&descrw, &codcasaw, &Prezzow, &costow, &margw, &offew, &nuovopvw})
-    field->setText("");
+  for (TextBox* field : {&descrw, &codcasaw, &Prezzow, &costow, &offew}) field->setText("");
+  mostraMargine("");
+  mostraPrezzo("");
+  price_from_margin_.clear();
 }
 
 // --- Focus ----------------------------------------------------------------

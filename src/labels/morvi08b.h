@@ -76,8 +76,25 @@ class morvi08b final : public ui::Screen {
   void evidenzia(ui::Control& control);
   // The fields that show an article, emptied.
   void svuota();
+  // Shows a margin or new price the screen itself works out.
+  void mostraMargine(const std::string& text);
+  void mostraPrezzo(const std::string& text);
+  // The new price from the margin typed, over the cost with VAT; false,
+  // leaving the fields as they are, when the margin gives no price.
+  bool prezzoDalMargine();
+  // A margin typed by the clerk (not one the screen shows) outside -100 to
+  // 100 is refused with the margin message; true when it was.
+  bool margineRifiutato();
+  // The margin the price list gets beside the new price: the typed margin
+  // that produced it, else the one the price gives over the cost.
+  std::string margineDaSalvare(double price) const;
 
   int32_t nseq_ = 0;  // the price change sequence
+  // What the screen last showed in the margin and new price fields, so that
+  // a text the clerk typed is told from it; and the price the margin gave.
+  std::string shown_margin_;
+  std::string shown_price_;
+  std::string price_from_margin_;
 };
 
 }  // namespace gw::labels

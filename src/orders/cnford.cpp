@@ -325,6 +325,7 @@ cnford::Outcome cnford::transfer(ConfirmMode mode, int32_t& numero) {
     numero = freeNumber(numero);
     addHeader(tables, numero);
   }
+  readAhead(tables, ordine);
 
   progress_ = 0;
   step_ = vb::CInt(Value(1000.0 / rows));
@@ -341,6 +342,23 @@ cnford::Outcome cnford::transfer(ConfirmMode mode, int32_t& numero) {
   terminal().audit(store, name(), "ORDINE " + vb::Trim(s.tipord.str()), numero);
   transaction.commit();
   return Outcome::Confirmed;
+}
+
+// The codes and articles that the lines look up, read in a few queries
+// rather than two for each line.
+void cnford::readAhead(Tables& tables, db::QueryRecordset& ordine) {
+  std::vector<Value> eans;
+  for (ordine.moveFirst(); !ordine.eof(); ordine.moveNext())
+    if (ordine.field("colli").toDouble() != 0) eans.push_back(ordine.field("eanrig"));
+  tables.codean.readAhead(eans);
+  std::vector<Value> codes;
+  for (ordine.moveFirst(); !ordine.eof(); ordine.moveNext()) {
+    if (ordine.field("colli").toDouble() == 0) continue;
+    const WorkingLine row = ReadWorkingLine(ordine);
+    tables.codean.seek(Value(row.eanrig));
+    codes.push_back(tables.codean.noMatch() ? Value(row.codcasa) : tables.codean.field("codare"));
+  }
+  tables.articolo.readAhead(codes);
 }
 
 bool cnford::orderExists(int32_t numero) {

@@ -110,6 +110,7 @@ class cnford final : public ui::Screen {
   bool orderExists(int32_t numero);
   int32_t freeNumber(int32_t numero);
   void addHeader(Tables& tables, int32_t numero);
+  void readAhead(Tables& tables, db::QueryRecordset& ordine);
   void addLine(ConfirmMode mode, Tables& tables, const WorkingLine& row, int32_t numero,
                int counter);
   void advanceProgress();

@@ -43,7 +43,7 @@ morvif::morvif(Terminal& terminal)
       Command5(*this, kCommand5) {
   Command12.Click = [this] { Show("plov07"); };
   Command13.Click = [this] { Show("morvi01r"); };
-  Command7.Click = [this] { Show("morvi01b"); };
+  Command7.Click = [this] { Command7_Click(); };
   Command5.Click = [this] { Command5_Click(); };
 }
 
@@ -51,6 +51,13 @@ void morvif::Form_Load() {
   SessionContext& s = session();
   s.codutente = 1;
   Label1.Caption = s.desfor;
+}
+
+// "Ricevimento merci": the document menu on a goods-received document, type
+// letter "C", which gives the menu its slot, title and numbering.
+void morvif::Command7_Click() {
+  session().tipord = "C";
+  Show("morvi01b");
 }
 
 // Back to the start screen with its store buttons, so that another store or

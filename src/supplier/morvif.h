@@ -19,6 +19,7 @@ class morvif final : public ui::Screen {
   void Form_Load() override;
 
  private:
+  void Command7_Click();
   void Command5_Click();
 };
 

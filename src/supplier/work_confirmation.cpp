@@ -213,6 +213,11 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
   ProgressBar1.Visible = true;
   db::TableRecordset listi01 = store.openTable("listi01");
   listi01.setIndex("primary");
+  // The lines' articles in a few queries rather than one for each line.
+  std::vector<Value> codes;
+  for (work.moveFirst(); !work.eof(); work.moveNext())
+    if (work.field("colli").toDouble() != 0) codes.push_back(work.field("codcasa"));
+  listi01.readAhead(codes);
   const DateTime today = Today();
   int counter = mode == Mode::NewDocument ? 0 : s.bns;
   for (work.moveFirst(); !work.eof(); work.moveNext()) {

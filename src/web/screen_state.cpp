@@ -306,6 +306,7 @@ void ControlFields(const Control& control, Fields& out) {
   else
     out.raw("container", "null");
   out.text("tooltip", control.ToolTipText);
+  out.flag("click", static_cast<bool>(control.Click));
   out.flag("dblclick", static_cast<bool>(control.DblClick));
   if (auto* box = dynamic_cast<const TextBox*>(&control)) {
     out.text("text", box->Text());

@@ -1,7 +1,7 @@
 // The HTTP side of the web terminal, for Serve() and for the tests and the
 // benchmark that run a server inside their own process.
 //
-//   GET  /, /client.js, /client.css   the browser client
+//   GET  /, /client.js, /layout.js, /client.css   the browser client
 //   POST /api/pair     {"code": "123456"}                 pair this terminal
 //   POST /api/session  {"session": ID?}                   resume ID or start
 //   POST /api/events   {"session": ID, "events": [...]}   apply, then state

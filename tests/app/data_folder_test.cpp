@@ -115,8 +115,8 @@ TEST_F(DataFolderTest, InitCreatesEveryFileAndTheTillsNamedInCasse) {
 
 TEST_F(DataFolderTest, DemoIsTheSameStoreOnEveryRun) {
   fs::path first = root_ / "first", second = root_ / "second";
-  FillDemo(first);
-  FillDemo(second);
+  EXPECT_TRUE(FillDemo(first));
+  EXPECT_TRUE(FillDemo(second));
   const char* queries[] = {
       "SELECT * FROM articolo ORDER BY rowid",
       "SELECT * FROM codean ORDER BY rowid",
@@ -132,7 +132,7 @@ TEST_F(DataFolderTest, DemoIsTheSameStoreOnEveryRun) {
   // A second fill of a filled folder adds nothing.
   auto quib = open(first, "\\quib\\dati.mdb");
   int64_t articles = Count(*quib, "SELECT count(*) FROM articolo");
-  FillDemo(first);
+  EXPECT_FALSE(FillDemo(first));
   EXPECT_EQ(Count(*quib, "SELECT count(*) FROM articolo"), articles);
   EXPECT_EQ(Count(*open(first, "\\tolv\\vorsa.mdb"), "SELECT count(*) FROM società"), 1);
 }
@@ -196,8 +196,8 @@ TEST_F(DataFolderTest, DemoHoldsABelievableStore) {
 
   auto working = open(dir, "\\vorsa\\dati.mdb");
   EXPECT_EQ(Dump(*working, "SELECT coddoc, numeratore FROM tipodoc ORDER BY coddoc"),
-            "AUTOCONSUMO|AU\nCASSONETTO|CA\nDDTRESFOR|RF\nINVENTARIO|IN\nROTTAMAZIONE|RO\n"
-            "SCARTI|SC\n");
+            "AUTOCONSUMO|AU\nCARICO|CA\nCASSONETTO|CA\nDDTRESFOR|RF\nINVENTARIO|IN\n"
+            "ROTTAMAZIONE|RO\nSCARTI|SC\n");
   EXPECT_EQ(Count(*working,
                   "SELECT count(*) FROM numeri WHERE codutente = 1 AND anno = "
                   "CAST(strftime('%Y', 'now', 'localtime') AS INTEGER)"),

@@ -86,7 +86,7 @@ TEST_F(LabelScreensTest, ScanMarksTheOnlyCodeForOneLabelTwoSequenceNumbersOn) {
   EXPECT_TRUE(front_end_.boxes.empty());
 }
 
-TEST_F(LabelScreensTest, NewPriceFromAMarginThenInCentsKeepingTheMarginShown) {
+TEST_F(LabelScreensTest, NewPriceFromAMarginThenInCentsWithTheMarginItGives) {
   morvi08b& change = open<morvi08b>("morvi08b");
   enter(change.eanw, "8001111111128");
   ASSERT_EQ(change.costow.Text(), "7,50");
@@ -107,7 +107,8 @@ TEST_F(LabelScreensTest, NewPriceFromAMarginThenInCentsKeepingTheMarginShown) {
   ASSERT_EQ(change.margw.Text(), "25,00");
   terminal_.click(change.nuovopvw);
   enter(change.nuovopvw, "1250");
-  EXPECT_EQ(rows("SELECT przpub, marg FROM listi01 WHERE codart = 101"), "12.5,25");
+  // 12,50 over the cost with VAT of 7,50.
+  EXPECT_EQ(rows("SELECT przpub, marg FROM listi01 WHERE codart = 101"), "12.5,40");
   EXPECT_EQ(rows("SELECT DISTINCT nseq FROM codean WHERE codare = 101"), "'13'");
   EXPECT_TRUE(front_end_.boxes.empty());
 }

@@ -1,5 +1,5 @@
-// A working database for the label tests: the data folder made as `init`
-// makes it, fixture rows written by SQL, and a printer of query rows as one
+// A working database for the label tests: the data folder (or database)
+// made as `init` makes it, fixture rows written by SQL, and a printer of query rows as one
 // line each, so that each assertion on a table reads as one string.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 #include "app/data_folder.h"
 #include "core/db/database.h"
-#include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace gw::labels::test {
 
@@ -19,7 +19,7 @@ inline constexpr const char* kWorking = "C:\\vorsa\\dati.mdb";
 
 class LabelStoreTest : public testing::Test {
  protected:
-  LabelStoreTest() : pool_((app::InitDataFolder(dir_.path()), dir_.path())) {}
+  LabelStoreTest() : pool_((app::InitDataFolder(data_.data()), data_.data())) {}
 
   db::Database& work() { return pool_.open(kWorking); }
   void sql(std::string_view statements) { work().connection().execute(statements); }
@@ -48,10 +48,12 @@ class LabelStoreTest : public testing::Test {
     return out;
   }
 
-  const std::filesystem::path& dir() const { return dir_.path(); }
+  // What the terminals' --data names: the data folder or the database.
+  const std::filesystem::path& dir() const { return data_.data(); }
+  const gw::test::TestData& data() const { return data_; }
 
  private:
-  gw::test::TempDir dir_;
+  gw::test::TestData data_;
   db::DatabasePool pool_;
 };
 

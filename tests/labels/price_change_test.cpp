@@ -62,21 +62,24 @@ TEST_F(PriceChangeTest, NumbersGoOnFromTheHighestWhenAnotherTerminalWentPastThem
 TEST_F(PriceChangeTest, EngineFailureHalfwayLeavesCodesAndPriceListAsTheyWere) {
   const std::string codes = rows(kCodes);
   const std::string price = rows(kPrice);
-  for (const char* trigger : {
-           // The last code of the article, after the other two were written.
-           "CREATE TRIGGER guasto BEFORE UPDATE ON codean WHEN NEW.eanare = '8001111111135' "
-           "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END",
-           // The price list, after every code was written.
-           "CREATE TRIGGER guasto BEFORE UPDATE ON listi01 "
-           "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END",
-       }) {
-    sql(trigger);
+  struct Fault {
+    const char* table;
+    const char* condition;
+  } faults[] = {
+      // The last code of the article, after the other two were written.
+      {"codean", "NEW.eanare = '8001111111135'"},
+      // The price list, after every code was written.
+      {"listi01", "1 = 1"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.table);
+    sql(data().refusal(fault.table, fault.condition, "UPDATE"));
     int32_t nseq = 11;
-    EXPECT_THROW(ChangePrice(work(), {101, 2.35, "25"}, nseq), std::exception) << trigger;
+    EXPECT_THROW(ChangePrice(work(), {101, 2.35, "25"}, nseq), std::exception);
     EXPECT_EQ(nseq, 11);
-    EXPECT_EQ(rows(kCodes), codes) << trigger;
-    EXPECT_EQ(rows(kPrice), price) << trigger;
-    sql("DROP TRIGGER guasto");
+    EXPECT_EQ(rows(kCodes), codes);
+    EXPECT_EQ(rows(kPrice), price);
+    sql(data().noRefusal(fault.table));
   }
   // The fault gone, the same change goes through.
   int32_t nseq = 11;

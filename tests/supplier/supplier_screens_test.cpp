@@ -82,9 +82,8 @@ TEST_F(SupplierScreensTest, LabelsNotTakenByThePrinterAreNamed) {
 
 TEST_F(SupplierScreensTest, DeletingAnOrderIsAllOrNothing) {
   sql("INSERT INTO testao (anno, numero, codfor, fl1ts) VALUES (2026, 13, 12, ' ');"
-      "INSERT INTO ordini (bannoc, bnumer, bns, articoli) VALUES (2026, 13, 1, 100);"
-      "CREATE TRIGGER guasto BEFORE DELETE ON ordini WHEN OLD.bns = 3 "
-      "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END;");
+      "INSERT INTO ordini (bannoc, bnumer, bns, articoli) VALUES (2026, 13, 1, 100);");
+  sql(data().refusal("ordini", "OLD.bns = 3", "DELETE"));
   const std::string before = order();
   Session t(dir());
   t.openOrder(12);
@@ -95,7 +94,7 @@ TEST_F(SupplierScreensTest, DeletingAnOrderIsAllOrNothing) {
   EXPECT_NE(t.front_end.boxes[1].find("disco pieno"), std::string::npos);
   EXPECT_EQ(t.terminal.front()->name(), "plov10");
 
-  sql("DROP TRIGGER guasto;");
+  sql(data().noRefusal("ordini"));
   t.front_end.answers = {ui::vbYes};
   t.terminal.click(t.control<Button>("Command4"));
   EXPECT_EQ(t.terminal.front()->name(), "plov08");
@@ -104,8 +103,7 @@ TEST_F(SupplierScreensTest, DeletingAnOrderIsAllOrNothing) {
 }
 
 TEST_F(SupplierScreensTest, ReceivingStoresTheLineAndTheCodeTogether) {
-  sql("CREATE TRIGGER guasto BEFORE INSERT ON codean BEGIN SELECT RAISE(ABORT, 'disco pieno'); "
-      "END;");
+  sql(data().refusal("codean", "1 = 1"));
   const std::string before = order();
   Session t(dir());
   t.openOrder(12);
@@ -121,7 +119,7 @@ TEST_F(SupplierScreensTest, ReceivingStoresTheLineAndTheCodeTogether) {
   EXPECT_EQ(order(), before);
   EXPECT_EQ(t.terminal.front()->name(), "plov09");
 
-  sql("DROP TRIGGER guasto;");
+  sql(data().noRefusal("codean"));
   t.terminal.pressKey(t.control<TextBox>("quanciw"), 13);
   EXPECT_EQ(t.terminal.front()->name(), "plov10");
   EXPECT_EQ(rows("SELECT bflag1, collic, quanci, lotto, eanrig FROM ordini WHERE bns = 1"),

@@ -2,7 +2,7 @@
 // does: the label menu from the start screen, two articles scanned for
 // their labels (codes typed in one burst with Enter, as a scanner sends
 // them), the label list with its total, then a new price from a new margin;
-// the walk's result is read in the working database with the sqlite3 tool.
+// the walk's result is read in the working database.
 // Run through run.sh, which passes the server binary in GW_WEB_TEST_SERVER.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';

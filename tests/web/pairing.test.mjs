@@ -105,8 +105,20 @@ describe('a terminal on the store network', { timeout: 3 * 60000 }, () => {
     await page.keyboard.press('Enter');
     await page.locator('#pair-error').filter({ hasText: 'Codice errato: 4 tentativi rimasti.' })
       .waitFor({ state: 'visible' });
+    // A number pad without Enter: the button "Abbina" sends the code.
+    for (const left of ['3 tentativi rimasti', '2 tentativi rimasti', '1 tentativo rimasto']) {
+      await page.locator('#pair-code').fill(wrong);
+      await page.locator('#pair-submit').filter({ hasText: 'Abbina' }).tap();
+      await page.locator('#pair-error').filter({ hasText: `Codice errato: ${left}.` })
+        .waitFor({ state: 'visible' });
+    }
+    const field = await page.locator('#pair-code').boundingBox();
+    const button = await page.locator('#pair-submit').boundingBox();
+    assert.ok(button.width >= 44 && button.height >= 44, 'the button is a tap target');
+    assert.ok(button.x >= field.x + field.width || button.y >= field.y + field.height,
+      'the button is beside the field, not over it');
     await page.locator('#pair-code').fill(started.code);
-    await page.keyboard.press('Enter');
+    await page.locator('#pair-submit').tap();
     await page.locator('#pairing').waitFor({ state: 'hidden' });
     assert.doesNotMatch(await page.evaluate(() => document.cookie), /gw-terminal/,
       'the token is out of the page\'s reach');

@@ -1,14 +1,13 @@
 // Walks through the receipt screens in headless Chromium as a clerk does:
 // a receipt opened from the menu, an article scanned and a scale ticket
 // scanned, the receipt picked in the list and sent to till 1; then reads
-// the till's database file and the working database with the sqlite3 tool.
+// the till's database and the working database.
 // The data folder is made by the test server as `init` makes it, with a
 // small fixture, an empty till database and the file the scale left for
 // the ticket. Run through run.sh, which passes the server binary in
 // GW_WEB_TEST_SERVER.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { control, storedRows, tap, waitFocus, waitText, walkHarness } from './walk_harness.mjs';
@@ -26,6 +25,7 @@ const TICKET_LINES =
   '0001000000000000B100099900000380000000000000000000000+ 00000420\r\n';
 
 const FIXTURE = {
+  'casse/cassa1.mdb': '',
   'quib/dati.mdb': `
 INSERT INTO clienti (codcliente, dsccliente) VALUES (1, 'SUPERMERCATO PROVA');
 INSERT INTO codean (eanare, codare) VALUES ('${PASTA.ean}', ${PASTA.code});
@@ -55,10 +55,9 @@ async function scan(page, code, name) {
 const walk = walkHarness('gw-receipts-');
 const rows = (data, sql, file) => storedRows(data, file, sql);
 
-// The till's empty database and the file the scale left for the ticket.
+// The file the scale left for the ticket (the fixture gives the till its
+// empty database).
 function tillAndTicket(data) {
-  mkdirSync(path.join(data, 'casse'), { recursive: true });
-  execFileSync('sqlite3', [path.join(data, 'casse', 'cassa1.mdb'), 'VACUUM']);
   mkdirSync(path.dirname(path.join(data, TICKET_FILE)), { recursive: true });
   writeFileSync(path.join(data, TICKET_FILE), TICKET_LINES, 'latin1');
 }

@@ -2,7 +2,7 @@
 // does: ALTRI, a supplier, "Gestione Resi", two articles scanned, the
 // returns viewed, then confirmed into a return note; reads the note's
 // header and lines and the stock figures of the articles and codes in the
-// supplier database with the sqlite3 tool. Run through run.sh, which passes
+// supplier database. Run through run.sh, which passes
 // the server binary in GW_WEB_TEST_SERVER.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';

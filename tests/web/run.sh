@@ -5,20 +5,24 @@
 #   tests/web/run.sh BUILD/tests/web/gw_web_test_server
 #
 # Runs browser.test.mjs (the web terminal on its test screen), the walks
-# through the real screens, checked in the database files with the sqlite3
-# tool: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
+# through the real screens, checked in the databases through the test
+# server: walk.test.mjs (orders), labels.test.mjs (shelf labels and prices),
 # supplier.test.mjs (receiving against a supplier order), receipts.test.mjs
 # (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
 # order) and returns.test.mjs (a return note to a supplier),
 # pairing.test.mjs (a terminal pairing over HTTPS), camera.test.mjs
-# (scanning with Chromium's fake camera playing generated barcodes) and
+# (scanning with Chromium's fake camera playing generated barcodes),
+# screens.test.mjs (every screen of the demo store at phone sizes) and
 # dropout.test.mjs (scans through a Wi-Fi dropout and a lost answer), one
-# file after the other.
+# file after the other. The walks then run once more with the store's
+# databases in a private PostgreSQL server that scripts/pg-test-server.sh
+# starts (or the one GW_TEST_POSTGRES names).
 #
-# Installs what is missing (Chromium, Node.js, sqlite3, zint and ffmpeg from Debian,
+# Installs what is missing (Chromium, Node.js, zint and ffmpeg from Debian,
 # playwright-core as locked in package-lock.json), builds nothing, leaves a
-# screenshot of the start screen in artifacts/, exits non-zero when a test
-# fails.
+# screenshot of the start screen in artifacts/ and one of every screen of
+# the demo at each phone size in artifacts/screens/WIDTHxHEIGHT/, exits
+# non-zero when a test fails.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -34,7 +38,6 @@ missing=()
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
-command -v sqlite3 >/dev/null || missing+=(sqlite3)
 command -v zint >/dev/null || missing+=(zint)
 command -v ffmpeg >/dev/null || missing+=(ffmpeg)
 if [ ${#missing[@]} -gt 0 ]; then
@@ -52,7 +55,20 @@ fi
 
 mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
-  timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
+  timeout 1500 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs \
+    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs screens.test.mjs \
     dropout.test.mjs
+
+pg_dir="/tmp/gw-web-pg-$$"
+if [ -n "${GW_TEST_POSTGRES:-}" ]; then
+  pg_uri="$GW_TEST_POSTGRES"
+else
+  trap '"$root/scripts/pg-test-server.sh" stop "$pg_dir"' EXIT
+  "$root/scripts/pg-test-server.sh" start "$pg_dir"
+  pg_uri="postgresql://postgres@/postgres?host=$pg_dir"
+fi
+GW_WEB_TEST_SERVER="$server" GW_WEB_TEST_POSTGRES="$pg_uri" \
+  timeout 900 node --test --test-concurrency=1 --test-timeout=300000 \
+    walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
+    supplier_orders.test.mjs returns.test.mjs

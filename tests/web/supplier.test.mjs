@@ -1,8 +1,8 @@
 // Walks through the supplier screens in headless Chromium as a clerk
 // receiving goods does: ALTRI, a supplier, "Ordine a fornitore", "Ordini in
 // corso", an order opened, a line scanned, the delivered packages typed and
-// saved; then reads the order's line in the supplier database with the
-// sqlite3 tool. Run through run.sh, which passes the server binary in
+// saved; then reads the order's line in the supplier database. Run
+// through run.sh, which passes the server binary in
 // GW_WEB_TEST_SERVER.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';

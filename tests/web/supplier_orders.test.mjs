@@ -1,7 +1,7 @@
 // Walks through a new supplier order in headless Chromium as a clerk does:
 // ALTRI, a supplier, "Ordine a fornitore", "Nuovo Ordine", two articles
 // scanned, the order viewed, then confirmed; reads the order's header and
-// lines in the supplier database with the sqlite3 tool and finds it listed
+// lines in the supplier database and finds it listed
 // under "Ordini in corso". Run through run.sh, which passes the server
 // binary in GW_WEB_TEST_SERVER.
 import { describe, test } from 'node:test';

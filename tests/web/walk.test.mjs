@@ -2,7 +2,7 @@
 // taps on the buttons (found by their control name once they show their
 // caption), codes typed in one burst with Enter as a scanner sends them,
 // packs typed on the keyboard; then reads what the walk left in the store
-// database with the sqlite3 tool. Each walk has its own data folder, made
+// database. Each walk has its own data folder, made
 // by the test server as `init` makes it and filled from a small fixture.
 // Run through run.sh, which passes the server binary in GW_WEB_TEST_SERVER.
 import { describe, test } from 'node:test';
@@ -52,7 +52,7 @@ UPDATE listi01 SET desart = '${PASTA.name}' WHERE codart = ${PASTA.code};
 UPDATE listi01 SET desart = '${CAFFE.name}' WHERE codart = ${CAFFE.code};
 INSERT INTO tipodoc (coddoc, numeratore, dscdoc) VALUES ('INVENTARIO', 'IN', 'INVENTARIO');
 INSERT INTO numeri (codutente, tipo, anno, ultnum)
-  VALUES (1, 'IN', CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), 41);
+  VALUES (1, 'IN', ${new Date().getFullYear()}, 41);
 `,
 };
 

@@ -39,6 +39,10 @@ class Database {
     return table_statements_[{table, clause, key}];
   }
 
+  // Counts the writes through recordsets to a table, so that rows a
+  // recordset read ahead are known to be stale once another one wrote.
+  uint64_t& writes(const TableDef* table) { return writes_[table]; }
+
   // Creates one of the program's own tables when the file does not have it
   // yet (a file made before the table was declared), inside the caller's
   // transaction when there is one.
@@ -52,6 +56,7 @@ class Database {
   std::map<std::tuple<const TableDef*, const char*, const FieldDef*>, std::string>
       table_statements_;
   std::set<const TableDef*> tables_seen_;
+  std::unordered_map<const TableDef*, uint64_t> writes_;
 };
 
 // Opens the database of the store family at a program path: the SQLite file

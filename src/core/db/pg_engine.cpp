@@ -5,10 +5,13 @@
 // creates in the schema "gw", which the search path puts before the
 // built-in ones.
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 #include "core/db/engine.h"
@@ -27,6 +30,21 @@ constexpr const char* kLockTimeout = "15s";
 // A statement outside a transaction that lost a conflict with another
 // terminal runs again, up to this many times.
 constexpr int kConflictRetries = 5;
+
+// How long the program waits for the server to come back (a restart)
+// before it gives up asking what became of a COMMIT whose answer was lost.
+constexpr auto kInDoubtPatience = std::chrono::seconds(15);
+
+// What the clerk reads first when the connection to the server broke.
+constexpr const char* kLostTransaction =
+    "Connessione al database persa, nessun dato è stato modificato";
+constexpr const char* kLostWrite =
+    "Connessione al database persa: la modifica potrebbe essere stata registrata oppure no, "
+    "controllare prima di ripeterla";
+constexpr const char* kLostCommit =
+    "Connessione al database persa durante la registrazione: impossibile sapere se i dati sono "
+    "stati registrati, controllare prima di ripetere";
+constexpr const char* kNoServer = "Il server del database non risponde, riprovare più tardi";
 
 // Type identifiers of the built-in types the store's columns use.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
@@ -54,6 +72,24 @@ std::string ErrorText(const PGresult* result, PGconn* conn) {
   const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string text = primary ? primary : PQerrorMessage(conn);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// libpq's text of a broken connection on one line, for after the
+// Italian sentence.
+std::string EngineText(PGconn* conn) {
+  std::string text;
+  bool blank = false;
+  for (const char* p = PQerrorMessage(conn); *p; ++p) {
+    const bool space = *p == '\n' || *p == '\t' || *p == ' ';
+    if (space) {
+      blank = !text.empty();
+      continue;
+    }
+    if (blank) text += ' ';
+    blank = false;
+    text += *p;
+  }
   return text;
 }
 
@@ -154,12 +190,42 @@ BEGIN
     END;
   END LOOP;
 END $$;
+CREATE OR REPLACE FUNCTION gw.radix_val(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  parts text[] := pg_catalog.regexp_match($1, '^[ \t]*&([hHoO])([0-9A-Fa-f]+)[ \t]*$');
+  radix integer;
+  magnitude bigint := 0;
+  digit integer;
+  c text;
+BEGIN
+  IF parts IS NULL THEN
+    RETURN NULL;
+  END IF;
+  radix := CASE WHEN parts[1] IN ('h', 'H') THEN 16 ELSE 8 END;
+  FOREACH c IN ARRAY pg_catalog.regexp_split_to_array(parts[2], '') LOOP
+    digit := pg_catalog.strpos('0123456789abcdef', pg_catalog.lower(c)) - 1;
+    IF digit >= radix THEN
+      RETURN NULL;
+    END IF;
+    magnitude := magnitude * radix + digit;
+    IF magnitude > 4294967295 THEN
+      RETURN NULL;
+    END IF;
+  END LOOP;
+  IF magnitude <= 65535 THEN
+    RETURN CASE WHEN magnitude >= 32768 THEN magnitude - 65536 ELSE magnitude END;
+  END IF;
+  RETURN CASE WHEN magnitude >= 2147483648 THEN magnitude - 4294967296 ELSE magnitude END;
+END $$;
 CREATE OR REPLACE FUNCTION gw.val(text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
   parts text[] := pg_catalog.regexp_match($1, '^[ \t]*([+-]?)[ \t]*([0-9.]*)(,[0-9]*)?([eEdD][+-]?[0-9]+)?[ \t]*$');
   whole text;
   fraction text;
 BEGIN
+  IF $1 ~ '^[ \t]*&' THEN
+    RETURN gw.radix_val($1);
+  END IF;
   IF parts IS NULL THEN
     RETURN NULL;
   END IF;
@@ -251,8 +317,14 @@ class PgStatement final : public Statement {
   std::string columnDeclType(int column) const override;
   Value column(int column) const override;
 
+  const std::string& name() const { return name_; }
+  const TranslatedSql& translated() const { return sql_; }
+
   bool in_use = false;
   uint64_t last_used = 0;
+  // The connection's life (see PgConnection::epoch_) it is prepared in; 0
+  // before it is prepared at all.
+  uint64_t epoch = 0;
 
  private:
   const PGresult* shape() const;
@@ -281,9 +353,9 @@ class PgConnection final : public Connection {
   PgConnection(const std::string& uri, const std::string& schema, bool create)
       : schema_(schema), conn_(PQconnectdb(uri.c_str())) {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-      std::string message = conn_ ? ErrorText(nullptr, conn_) : "out of memory";
+      std::string message = conn_ ? EngineText(conn_) : "out of memory";
       PQfinish(conn_);
-      throw Error("Impossibile aprire il database " + schema + ": " + message);
+      throw Error("il server del database non risponde (" + message + ")");
     }
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
@@ -299,8 +371,7 @@ class PgConnection final : public Connection {
         if (PQntuples(found.get()) == 0)
           throw MissingDatabase("Impossibile trovare il database " + schema + ".");
       }
-      run("SET search_path TO " + QuotedName(schema) + ", gw, pg_catalog");
-      run(std::string("SET lock_timeout = '") + kLockTimeout + "'");
+      configure();
     } catch (const Error&) {
       PQfinish(conn_);
       throw;
@@ -319,31 +390,32 @@ class PgConnection final : public Connection {
     for (auto it = range.first; it != range.second; ++it) {
       if (!it->second->in_use) return handOut(it->second);
     }
+    ensureConnected();
     TranslatedSql translated = translate(sql);
     std::string name = "gw" + std::to_string(++statements_);
-    Result prepared(PQprepare(conn_, name.c_str(), translated.sql.c_str(), 0, nullptr), PQclear);
-    if (!Succeeded(prepared.get())) throw Error(ErrorText(prepared.get(), conn_));
     auto statement = std::make_shared<PgStatement>(*this, open_, name, std::move(translated));
+    ensurePrepared(*statement);
     evictIdle();
     cache_.emplace(std::string(sql), statement);
     return handOut(statement);
   }
 
   void execute(std::string_view sql) override {
-    std::string text(sql);
-    std::string upper = LowerAscii(text);
-    while (!upper.empty() && (upper.back() == ' ' || upper.back() == ';')) upper.pop_back();
-    if (upper == "begin immediate") {
-      // A write transaction waits for the other terminals' write
-      // transactions on this database from its start, as on the embedded
-      // engine, so what it reads stays true until it commits.
-      run("BEGIN");
-      run("SELECT pg_catalog.pg_advisory_xact_lock(" + std::to_string(LockKey(schema_)) + ")");
-      return;
-    }
+    std::string word = LowerAscii(sql);
+    while (!word.empty() && (word.back() == ' ' || word.back() == ';')) word.pop_back();
+    if (word == "begin immediate" || word == "begin") return begin(word == "begin immediate");
+    if (word == "commit") return commit();
+    if (word == "rollback") return rollback();
+    ensureConnected();
     TranslatedSql translated = translate(sql);
     if (translated.parameters > 0) throw Error("Parametri in un testo senza valori.");
-    run(translated.sql);
+    for (bool repeated = false;; repeated = true) {
+      const bool alone = !inTransaction();
+      Result result(PQexec(conn_, translated.sql.c_str()), PQclear);
+      if (Succeeded(result.get())) break;
+      if (PQstatus(conn_) != CONNECTION_BAD) throw Error(ErrorText(result.get(), conn_));
+      connectionLost(!alone, translated.reads_only && !repeated, !translated.reads_only);
+    }
     // A table may have been created or changed.
     columns_.clear();
     tables_.clear();
@@ -353,7 +425,8 @@ class PgConnection final : public Connection {
   int changes() const override { return changes_; }
   bool inTransaction() const override {
     PGTransactionStatusType status = PQtransactionStatus(conn_);
-    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+    return broken_transaction_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR ||
+           status == PQTRANS_ACTIVE;
   }
   std::string path() const override { return schema_; }
   Dialect dialect() const override { return Dialect::Postgres; }
@@ -403,16 +476,207 @@ class PgConnection final : public Connection {
     return std::string(DeclaredOfPostgresType(type));
   }
 
-  void deallocate(const std::string& name) {
-    // A statement that cannot be closed now (the transaction failed) is
-    // closed with the connection.
-    Result done(PQexec(conn_, ("DEALLOCATE " + name).c_str()), PQclear);
+  void deallocate(const PgStatement& statement) {
+    // A statement of a connection since opened again is gone with it; one
+    // that cannot be closed now (the transaction failed) is closed with the
+    // connection.
+    if (statement.epoch != epoch_ || PQstatus(conn_) != CONNECTION_OK) return;
+    Result done(PQexec(conn_, ("DEALLOCATE " + statement.name()).c_str()), PQclear);
+  }
+
+  // Prepares a statement on the server unless this life of the connection
+  // has it already.
+  void ensurePrepared(PgStatement& statement) {
+    for (bool repeated = false;; repeated = true) {
+      ensureConnected();
+      if (statement.epoch == epoch_) return;
+      const bool alone = !inTransaction();
+      Result prepared(PQprepare(conn_, statement.name().c_str(), statement.translated().sql.c_str(),
+                                0, nullptr),
+                      PQclear);
+      if (Succeeded(prepared.get())) {
+        statement.epoch = epoch_;
+        return;
+      }
+      if (PQstatus(conn_) != CONNECTION_BAD) throw Error(ErrorText(prepared.get(), conn_));
+      connectionLost(!alone, !repeated, false);
+    }
+  }
+
+  // Runs a prepared statement. A statement of its own that lost a conflict
+  // with another terminal left nothing behind: it runs again rather than
+  // trouble the clerk. A read whose connection broke runs again once on a
+  // new one.
+  PGresult* runPrepared(PgStatement& statement, const std::vector<const char*>& values) {
+    const bool reads_only = statement.translated().reads_only;
+    bool repeated = false;
+    for (int attempt = 0;; ++attempt) {
+      ensurePrepared(statement);
+      const bool alone = !inTransaction();
+      PGresult* result =
+          PQexecPrepared(conn_, statement.name().c_str(), static_cast<int>(values.size()),
+                         values.data(), nullptr, nullptr, 0);
+      if (Succeeded(result)) return result;
+      if (alone && IsConflict(result) && attempt < kConflictRetries) {
+        PQclear(result);
+        continue;
+      }
+      std::string message = ErrorText(result, conn_);
+      PQclear(result);
+      if (PQstatus(conn_) != CONNECTION_BAD) throw Error(message);
+      connectionLost(!alone, reads_only && !repeated, !reads_only);
+      repeated = true;
+    }
   }
 
  private:
   void run(const std::string& sql) {
     Result result(PQexec(conn_, sql.c_str()), PQclear);
     if (!Succeeded(result.get())) throw Error(ErrorText(result.get(), conn_));
+  }
+
+  // What every life of the connection starts with.
+  void configure() {
+    run("SET search_path TO " + QuotedName(schema_) + ", gw, pg_catalog; SET lock_timeout = '" +
+        kLockTimeout + "'");
+  }
+
+  // Before anything is sent: a connection that the server closed while it
+  // was idle (a restart, an administrator) is noticed here and opened
+  // again, so that what follows runs as if nothing had happened.
+  void ensureConnected() {
+    if (broken_transaction_) throw Error(lost_text_);
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+      // Readable while idle: the server has something to say, mostly why
+      // it is closing the connection.
+      pollfd socket{PQsocket(conn_), POLLIN, 0};
+      for (int i = 0; i < 4 && PQstatus(conn_) == CONNECTION_OK && ::poll(&socket, 1, 0) > 0; ++i)
+        if (!PQconsumeInput(conn_)) break;
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) reconnect();
+  }
+
+  void reconnect() {
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+      throw Error(std::string(kNoServer) + ": " + EngineText(conn_));
+    ++epoch_;
+    configure();
+  }
+
+  // A statement failed on a broken connection. The transaction it belonged
+  // to is gone with the connection: it is reported, and every statement
+  // until its ROLLBACK or COMMIT is refused, so that nothing of it lands on
+  // the new connection outside a transaction. Otherwise the connection is
+  // opened again and a statement that may run again (it changes nothing,
+  // or it was never sent) returns to run again; a write whose answer was
+  // lost is not repeated blindly.
+  void connectionLost(bool in_transaction, bool may_repeat, bool changes_data) {
+    const std::string engine_text = EngineText(conn_);
+    if (in_transaction) {
+      lost_text_ = std::string(kLostTransaction) + ": " + engine_text;
+      broken_transaction_ = true;
+      PQreset(conn_);
+      if (PQstatus(conn_) == CONNECTION_OK) {
+        ++epoch_;
+        try {
+          configure();
+        } catch (const Error&) {
+          // The next statement finds the connection broken again.
+        }
+      }
+      throw Error(lost_text_);
+    }
+    reconnect();
+    if (may_repeat) return;
+    throw Error(std::string(changes_data ? kLostWrite : kNoServer) + ": " + engine_text);
+  }
+
+  // BEGIN, and for a write transaction the lock of its schema, in one round
+  // trip; either way the transaction's identity, so that a COMMIT whose
+  // answer is lost can be looked up.
+  void begin(bool immediate) {
+    const std::string sql =
+        std::string("BEGIN; SELECT ") +
+        (immediate ? "pg_catalog.pg_advisory_xact_lock(" + std::to_string(LockKey(schema_)) + "), "
+                   : std::string()) +
+        "pg_catalog.txid_current()";
+    xid_ = 0;
+    for (bool repeated = false;; repeated = true) {
+      ensureConnected();
+      Result result(PQexec(conn_, sql.c_str()), PQclear);
+      if (Succeeded(result.get())) {
+        xid_ = std::strtoll(PQgetvalue(result.get(), 0, immediate ? 1 : 0), nullptr, 10);
+        return;
+      }
+      if (PQstatus(conn_) != CONNECTION_BAD) {
+        // The lock was not granted in time: the transaction ends here, as
+        // its caller never gets to roll it back.
+        std::string message = ErrorText(result.get(), conn_);
+        Result undone(PQexec(conn_, "ROLLBACK"), PQclear);
+        throw Error(message);
+      }
+      connectionLost(false, !repeated, false);
+    }
+  }
+
+  void commit() {
+    if (broken_transaction_) {
+      broken_transaction_ = false;
+      throw Error(lost_text_);
+    }
+    Result result(PQexec(conn_, "COMMIT"), PQclear);
+    if (Succeeded(result.get())) {
+      // A transaction that failed earlier is rolled back by its COMMIT.
+      if (std::strcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
+        throw Error("Transazione annullata dal database, nessun dato è stato modificato.");
+      return;
+    }
+    if (PQstatus(conn_) != CONNECTION_BAD) throw Error(ErrorText(result.get(), conn_));
+    settleInDoubtCommit();
+  }
+
+  void rollback() {
+    if (broken_transaction_) {
+      broken_transaction_ = false;
+      return;
+    }
+    run("ROLLBACK");
+  }
+
+  // The connection broke while its COMMIT was under way: the transaction
+  // may or may not be stored. Once the server answers again, it says what
+  // became of the transaction by its identity; a stored one is a COMMIT
+  // that succeeded.
+  void settleInDoubtCommit() {
+    const std::string engine_text = EngineText(conn_);
+    const std::string unknown = std::string(kLostCommit) + ": " + engine_text;
+    const auto deadline = std::chrono::steady_clock::now() + kInDoubtPatience;
+    for (;;) {
+      PQreset(conn_);
+      if (PQstatus(conn_) == CONNECTION_OK) break;
+      if (std::chrono::steady_clock::now() >= deadline) throw Error(unknown);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ++epoch_;
+    configure();
+    if (xid_ == 0) throw Error(unknown);
+    const std::string xid = std::to_string(xid_);
+    for (;;) {
+      const char* values[] = {xid.c_str()};
+      Result status(PQexecParams(conn_, "SELECT pg_catalog.txid_status($1::bigint)", 1, nullptr,
+                                 values, nullptr, nullptr, 0),
+                    PQclear);
+      if (!Succeeded(status.get()) || PQntuples(status.get()) != 1 ||
+          PQgetisnull(status.get(), 0, 0))
+        throw Error(unknown);
+      const std::string_view state = PQgetvalue(status.get(), 0, 0);
+      if (state == "committed") return;
+      if (state == "aborted") throw Error(std::string(kLostTransaction) + ": " + engine_text);
+      // Still in progress: the server has not finished with it yet.
+      if (std::chrono::steady_clock::now() >= deadline) throw Error(unknown);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
 
   TranslatedSql translate(std::string_view sql) {
@@ -493,6 +757,14 @@ class PgConnection final : public Connection {
 
   std::string schema_;
   PGconn* conn_;
+  // Counts the lives of the connection: opening it again after the server
+  // closed it loses every prepared statement.
+  uint64_t epoch_ = 1;
+  // The connection broke inside a transaction that its owner has not ended.
+  bool broken_transaction_ = false;
+  std::string lost_text_;
+  // The current (or last) transaction's identity.
+  int64_t xid_ = 0;
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   uint64_t clock_ = 0;
   uint64_t statements_ = 0;
@@ -505,13 +777,14 @@ class PgConnection final : public Connection {
 };
 
 PgStatement::~PgStatement() {
-  connection_.deallocate(name_);
+  connection_.deallocate(*this);
 }
 
 const PGresult* PgStatement::shape() const {
   if (result_) return result_.get();
   if (!description_) {
     if (!*connection_open_) throw Error("La connessione al database è chiusa.");
+    connection_.ensurePrepared(const_cast<PgStatement&>(*this));
     PGresult* described = PQdescribePrepared(connection_.raw(), name_.c_str());
     if (!Succeeded(described)) {
       std::string message = ErrorText(described, connection_.raw());
@@ -529,25 +802,7 @@ bool PgStatement::step() {
   if (!result_) {
     std::vector<const char*> values(params_.size());
     for (size_t i = 0; i < params_.size(); ++i) values[i] = null_[i] ? nullptr : params_[i].c_str();
-    for (int attempt = 0;; ++attempt) {
-      const bool alone = !connection_.inTransaction();
-      PGresult* result =
-          PQexecPrepared(connection_.raw(), name_.c_str(), static_cast<int>(values.size()),
-                         values.data(), nullptr, nullptr, 0);
-      if (Succeeded(result)) {
-        result_.reset(result, PQclear);
-        break;
-      }
-      // A statement of its own that lost a conflict with another terminal
-      // left nothing behind: it runs again rather than trouble the clerk.
-      if (alone && IsConflict(result) && attempt < kConflictRetries) {
-        PQclear(result);
-        continue;
-      }
-      std::string message = ErrorText(result, connection_.raw());
-      PQclear(result);
-      throw Error(message);
-    }
+    result_.reset(connection_.runPrepared(*this, values), PQclear);
     connection_.noteWrite(result_.get(), sql_.returns_rowid);
     row_ = -1;
     if (sql_.returns_rowid) {

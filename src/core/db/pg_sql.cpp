@@ -410,12 +410,15 @@ void TranslateIndexDefinition(Tokens& s) {
 TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& columns) {
   std::vector<Token> tokens = Tokenize(sql);
   TranslatedSql out;
+  bool selects_only = true, any = false;
   size_t begin = 0;
   while (begin < tokens.size()) {
     size_t end = begin;
     while (end < tokens.size() && !(IsSymbol(tokens[end], ";") && tokens[end].group == 0)) ++end;
     Tokens s(tokens, begin, end);
     if (s.size() > 0) {
+      any = true;
+      selects_only = selects_only && IsWord(s[0], "select");
       TranslateNamesAndParameters(s, out);
       const bool create_table = s.size() > 1 && IsWord(s[0], "create") && IsWord(s[1], "table");
       const bool alter_table = s.size() > 1 && IsWord(s[0], "alter") && IsWord(s[1], "table");
@@ -450,6 +453,7 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
     }
     begin = end + 1;
   }
+  out.reads_only = any && selects_only;
   for (const Token& t : tokens) {
     out.sql += t.before;
     out.sql += t.text;

@@ -31,6 +31,9 @@ struct TranslatedSql {
   int parameters = 0;
   // An INSERT that returns the new row's identity as its one column.
   bool returns_rowid = false;
+  // Every statement of the text is a SELECT: running it again changes
+  // nothing.
+  bool reads_only = false;
   // Result column names as the text spells them, by their lower-case form.
   std::map<std::string, std::string> spelling;
 };

@@ -2,7 +2,9 @@
 // one small prepared query per move, and query snapshots read when they run.
 #include "core/db/recordset.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "core/db/database.h"
 #include "core/vb/vb.h"
@@ -189,6 +191,41 @@ Value SeekKey(const FieldDef& field, const Value& key) {
   }
 }
 
+// A key as seek() compares it, as text: texts blind to case and trailing
+// blanks, numbers by their value. Empty for Null.
+std::string AheadKey(const FieldDef& field, const Value& key) {
+  if (key.isNull()) return "";
+  if (field.type == FieldType::Text || field.type == FieldType::Memo) {
+    std::string text = key.toText();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    for (char& c : text) c = LowerAscii(c);
+    return "t" + text;
+  }
+  double number = 0;
+  if (key.isText()) {
+    if (!vb::TryCDbl(key.text(), number)) return "x" + key.text();
+  } else {
+    number = NumberOf(key);
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "n%.17g", number);
+  return text;
+}
+
+// The rows a read-ahead query asks for at once.
+constexpr int kAheadKeys = 100;
+
+// "WHERE @ = ?1 OR ... ORDER BY @, rowid", the key written as '@'.
+const std::string& AheadClause() {
+  static const std::string clause = [] {
+    std::string where = " WHERE ";
+    for (int i = 1; i <= kAheadKeys; ++i)
+      where += (i > 1 ? " OR @ = ?" : "@ = ?") + std::to_string(i);
+    return where + " ORDER BY @, rowid";
+  }();
+  return clause;
+}
+
 }  // namespace
 
 int Recordset::columnIndex(std::string_view name) const {
@@ -316,6 +353,7 @@ void Recordset::update() {
   // every parameter again.
   statement.step();
   statement.reset();
+  ++db_.writes(table_);
   rowSaved(added ? db_.connection().lastInsertRowid() : rowid_, added);
   discardPending();
 }
@@ -338,6 +376,7 @@ void Recordset::remove() {
   delete_->bind(1, Value(rowid_));
   delete_->step();
   delete_->reset();
+  ++db_.writes(table_);
   row_deleted_ = true;
   rowRemoved();
 }
@@ -405,6 +444,8 @@ void TableRecordset::setIndex(std::string_view name) {
   key_ = Quoted(field->name);
   key_stored_ = has_row_ && !first_row_pending_ ? row_[column] : Value();
   cursor_ = Cursor{};
+  ahead_.clear();
+  ahead_statement_.reset();
 }
 
 std::shared_ptr<Statement>& TableRecordset::statement(std::shared_ptr<Statement>& slot,
@@ -450,7 +491,59 @@ void TableRecordset::seek(const Value& key) {
     first_row_pending_ = false;
     return;
   }
+  if (aheadHolds()) {
+    auto ahead = ahead_.find(AheadKey(*key_field_, typed));
+    if (ahead != ahead_.end()) {
+      first_row_pending_ = false;
+      row_deleted_ = false;
+      has_row_ = ahead->second.has_value();
+      no_match_ = !has_row_;
+      if (has_row_) {
+        rowid_ = ahead->second->rowid;
+        row_ = ahead->second->values;
+        key_stored_ = ahead->second->key_stored;
+      }
+      return;
+    }
+  }
   no_match_ = !fetch(*statement(cursor_.seek, " WHERE @ = ?1 ORDER BY @, rowid LIMIT 1"), {typed});
+}
+
+bool TableRecordset::aheadHolds() {
+  if (ahead_.empty()) return false;
+  if (db_.connection().inTransaction() && db_.writes(table_) == ahead_writes_) return true;
+  ahead_.clear();
+  return false;
+}
+
+void TableRecordset::readAhead(const std::vector<Value>& keys) {
+  if (!key_field_) throw Error("Nessun indice impostato per Seek.");
+  if (!db_.connection().inTransaction()) return;
+  if (!aheadHolds()) ahead_writes_ = db_.writes(table_);
+  std::vector<std::pair<std::string, Value>> wanted;
+  for (const Value& key : keys) {
+    Value typed = SeekKey(*key_field_, key);
+    if (typed.isNull()) continue;
+    std::string text = AheadKey(*key_field_, typed);
+    if (ahead_.count(text)) continue;
+    ahead_.emplace(text, std::nullopt);
+    wanted.emplace_back(std::move(text), std::move(typed));
+  }
+  Statement& query = *statement(ahead_statement_, AheadClause().c_str());
+  for (size_t start = 0; start < wanted.size(); start += kAheadKeys) {
+    for (int i = 0; i < kAheadKeys; ++i)
+      query.bind(i + 1, wanted[std::min(start + i, wanted.size() - 1)].second);
+    while (query.step()) {
+      AheadRow row;
+      row.rowid = query.column(0).integer();
+      readValues(query, 1, row.values);
+      row.key_stored = query.column(1 + key_column_);
+      // The first row of a key in the index's order is the one seek() finds.
+      std::optional<AheadRow>& kept = ahead_[AheadKey(*key_field_, row.key_stored)];
+      if (!kept) kept = std::move(row);
+    }
+    query.reset();
+  }
 }
 
 void TableRecordset::moveFirst() {
@@ -491,10 +584,43 @@ void TableRecordset::moveNext() {
 }
 
 // An added row is not the current one: only an edit changes what is read.
+// Rows read ahead take this recordset's own writes.
 void TableRecordset::rowSaved(int64_t, bool added) {
-  if (added) return;
+  const bool ahead = !ahead_.empty() && db_.writes(table_) == ahead_writes_ + 1;
+  ahead_writes_ = db_.writes(table_);
+  const Value* new_key = nullptr;
+  for (const auto& change : changes())
+    if (change.first == key_field_) new_key = &change.second;
+  if (added) {
+    // A key that had no row has one now.
+    if (ahead && new_key) {
+      auto entry = ahead_.find(AheadKey(*key_field_, *new_key));
+      if (entry != ahead_.end() && !entry->second) ahead_.erase(entry);
+    }
+    if (!ahead) ahead_.clear();
+    return;
+  }
   applyChanges(row_);
   if (key_column_ >= 0) key_stored_ = row_[key_column_];
+  if (!ahead || new_key) {
+    ahead_.clear();
+    return;
+  }
+  auto entry = ahead_.find(AheadKey(*key_field_, key_stored_));
+  if (entry != ahead_.end() && entry->second && entry->second->rowid == rowid_)
+    entry->second->values = row_;
+}
+
+// The first row of its key deleted: which row follows is the engine's to say.
+void TableRecordset::rowRemoved() {
+  if (ahead_.empty()) return;
+  if (db_.writes(table_) != ahead_writes_ + 1) {
+    ahead_.clear();
+    return;
+  }
+  ahead_writes_ = db_.writes(table_);
+  auto entry = ahead_.find(AheadKey(*key_field_, key_stored_));
+  if (entry != ahead_.end() && entry->second && entry->second->rowid == rowid_) ahead_.erase(entry);
 }
 
 // --- Query recordsets ---------------------------------------------------
@@ -565,6 +691,105 @@ std::string Trimmed(const std::string& sql) {
   return sql.substr(begin, end - begin);
 }
 
+// Where the words of a query's own level are, its subqueries, literals and
+// quoted names passed over.
+struct QueryShape {
+  size_t order_by = std::string::npos;   // "ORDER BY"
+  size_t order_end = std::string::npos;  // the end of its keys: LIMIT, OFFSET or the end
+  size_t limit = std::string::npos;
+  size_t from = std::string::npos;
+};
+
+QueryShape ShapeOf(const std::string& sql) {
+  QueryShape shape;
+  const std::string lower = Lower(sql);
+  int depth = 0;
+  size_t i = 0;
+  auto word_at = [&](size_t at, std::string_view word) {
+    return lower.compare(at, word.size(), word) == 0 && (at == 0 || !IsWordChar(lower[at - 1])) &&
+           (at + word.size() >= lower.size() || !IsWordChar(lower[at + word.size()]));
+  };
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      size_t end = sql.find(close, i + 1);
+      i = end == std::string::npos ? sql.size() : end + 1;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (depth == 0 && IsWordChar(c) && (i == 0 || !IsWordChar(sql[i - 1]))) {
+      if (word_at(i, "from") && shape.from == std::string::npos) shape.from = i;
+      if (word_at(i, "order")) {
+        size_t by = i + 5;
+        while (by < sql.size() && std::isspace(static_cast<unsigned char>(sql[by]))) ++by;
+        if (word_at(by, "by")) shape.order_by = i;
+      }
+      if ((word_at(i, "limit") || word_at(i, "offset")) && shape.limit == std::string::npos)
+        shape.limit = i;
+    }
+    ++i;
+  }
+  if (shape.order_by != std::string::npos)
+    shape.order_end =
+        shape.limit != std::string::npos && shape.limit > shape.order_by ? shape.limit : sql.size();
+  return shape;
+}
+
+// The row identity as the query's last sort key, so that rows whose keys
+// compare equal keep the order they were added, as the files keep them.
+// `identity` is the identity's name in the query's own rows.
+std::string WithIdentityLast(const std::string& sql, std::string_view identity) {
+  const QueryShape shape = ShapeOf(sql);
+  if (shape.order_by != std::string::npos) {
+    size_t end = shape.order_end;
+    while (end > shape.order_by && std::isspace(static_cast<unsigned char>(sql[end - 1]))) --end;
+    return sql.substr(0, end) + ", " + std::string(identity) + " " + sql.substr(end);
+  }
+  if (shape.limit != std::string::npos)
+    return sql.substr(0, shape.limit) + "ORDER BY " + std::string(identity) + " " +
+           sql.substr(shape.limit);
+  return sql + " ORDER BY " + std::string(identity);
+}
+
+// A query of every column of a subquery that reads one table, "SELECT *
+// FROM (SELECT ... FROM table ...) ...": the subquery's rows get their row
+// identity as a first column, which the recordset does not show, so that
+// the query can sort by it. Empty when the query is not of that form.
+std::string WithSubqueryIdentity(const std::string& sql) {
+  const std::string lower = Lower(sql);
+  for (std::string_view word : {"join", "group", "union", "distinct", "count", "sum"})
+    if (HasWord(lower, word)) return "";
+  const QueryShape shape = ShapeOf(sql);
+  if (shape.from == std::string::npos) return "";
+  size_t at = 6;
+  while (at < shape.from && std::isspace(static_cast<unsigned char>(sql[at]))) ++at;
+  if (sql[at] != '*') return "";
+  size_t open = shape.from + 4;
+  while (open < sql.size() && std::isspace(static_cast<unsigned char>(sql[open]))) ++open;
+  if (open >= sql.size() || sql[open] != '(') return "";
+  size_t select = open + 1;
+  while (select < sql.size() && std::isspace(static_cast<unsigned char>(sql[select]))) ++select;
+  if (lower.compare(select, 6, "select") != 0 || select + 6 >= sql.size() ||
+      !std::isspace(static_cast<unsigned char>(sql[select + 6])))
+    return "";
+  // The subquery reads one table of the store.
+  int depth = 0;
+  size_t close = open;
+  for (; close < sql.size(); ++close) {
+    if (sql[close] == '(') ++depth;
+    if (sql[close] == ')' && --depth == 0) break;
+  }
+  if (close >= sql.size()) return "";
+  const std::string inner = sql.substr(select, close - select);
+  const std::string table = SingleTable(inner);
+  if (table.empty() || !FindTable(table)) return "";
+  std::string rewritten = sql.substr(0, select + 6) + " rowid AS " + std::string(kRowidColumn) +
+                          "," + sql.substr(select + 6);
+  return WithIdentityLast(rewritten, kRowidColumn);
+}
+
 }  // namespace
 
 QueryRecordset::QueryRecordset(Database& db, const std::string& sql,
@@ -577,13 +802,18 @@ QueryRecordset::QueryRecordset(Database& db, const std::string& sql,
     std::string lower = Lower(plan.sql);
     std::string table = SingleTable(plan.sql);
     const TableDef* def = table.empty() ? nullptr : FindTable(table);
-    if (def && lower.compare(0, 6, "select") == 0 && plan.sql.size() > 6 &&
-        std::isspace(static_cast<unsigned char>(plan.sql[6]))) {
-      plan.sql = "SELECT rowid AS " + std::string(kRowidColumn) + "," + plan.sql.substr(6);
-      // Rows come in the order they were added unless the query says otherwise.
-      if (!HasWord(lower, "order") && !HasWord(lower, "limit")) plan.sql += " ORDER BY rowid";
+    const bool select = lower.compare(0, 6, "select") == 0 && plan.sql.size() > 6 &&
+                        std::isspace(static_cast<unsigned char>(plan.sql[6]));
+    if (def && select) {
+      // Rows come in the order they were added, also where the query's
+      // sort keys compare equal.
+      plan.sql = WithIdentityLast(
+          "SELECT rowid AS " + std::string(kRowidColumn) + "," + plan.sql.substr(6), "rowid");
       plan.first = 1;
       plan.table = def;
+    } else if (std::string shown = select ? WithSubqueryIdentity(plan.sql) : ""; !shown.empty()) {
+      plan.sql = std::move(shown);
+      plan.first = 1;
     }
     statement = db_.connection().prepare(plan.sql);
     ReadColumns(*statement, plan);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/db/engine.h"
@@ -125,6 +126,8 @@ class Recordset {
   void requireTable() const;
   void requireCurrent() const;
   void discardPending();
+  // The fields an AddNew or Edit has set so far, with their values.
+  const std::vector<std::pair<const FieldDef*, Value>>& changes() const { return changes_; }
 
   Database& db_;
   const TableDef* table_;  // the base table that writes go to; null when read-only
@@ -171,20 +174,35 @@ class TableRecordset final : public Recordset {
   // that is no number for a Long key, 40000 for an Integer key) matches
   // nothing. REQUIRES: an index is set.
   void seek(const Value& key);
+  // Reads ahead, in a few queries, the row that seek() finds for each key,
+  // so that seeks of those keys then need no round trip to the engine. Only
+  // inside a transaction, which keeps other terminals' writes out: the rows
+  // read stay true, as this recordset's own writes are applied to them and
+  // a write to the table through another recordset drops them, as does the
+  // end of the transaction. REQUIRES: an index is set.
+  void readAhead(const std::vector<Value>& keys);
 
   void moveFirst() override;
   void moveNext() override;
   void moveLast() override;
 
  private:
+  // A row read ahead: what seek() reads for its key.
+  struct AheadRow {
+    int64_t rowid = 0;
+    std::vector<Value> values;
+    Value key_stored;
+  };
   // The statements of one order: by index key, or by the order of adding.
   struct Cursor {
     std::shared_ptr<Statement> seek, first, last, next, next_null, first_not_null;
   };
   const std::vector<Value>& values() const override { return row_; }
   void rowSaved(int64_t rowid, bool added) override;
-  void rowRemoved() override {}
+  void rowRemoved() override;
   std::shared_ptr<Statement>& statement(std::shared_ptr<Statement>& slot, const char* where);
+  // The rows read ahead, when they still hold.
+  bool aheadHolds();
   bool fetch(Statement& statement, std::initializer_list<Value> params);
   void position() const override;
 
@@ -198,6 +216,11 @@ class TableRecordset final : public Recordset {
   // read yet (an index chosen since does not change which row that is).
   bool first_row_pending_ = true;
   std::shared_ptr<Statement> opening_;
+  // Rows read ahead by their key as seek() compares it (texts folded);
+  // none for a key that no row has.
+  std::unordered_map<std::string, std::optional<AheadRow>> ahead_;
+  uint64_t ahead_writes_ = 0;  // the table's write count they hold for
+  std::shared_ptr<Statement> ahead_statement_;
 };
 
 // The rows of a query, read when it runs. Updatable when the query reads one

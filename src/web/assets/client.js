@@ -19,6 +19,7 @@
   const APP_TITLE = 'Gestione Wi-Fi';
   const TWIPS_PER_POINT = 20;
   const TITLE_TWIPS = 330;
+  const KEYBOARD_BUTTON_ROOM_PX = 58;  // #keyboard, 46 px and its margin
 
   let session = sessionStorage.getItem('gw-session') || '';
   let needSession = true;  // ask for the state (resume or fresh) before anything else
@@ -35,6 +36,7 @@
   let formKey = '';
   let els = {};
   let scale = 1;
+  let layout = null;       // where the front screen's controls lie (layout.js)
   let keyboardOn = false;
   let beepedBox = 0;
   let pairing = false;     // the terminal is not paired: the pairing page shows
@@ -193,8 +195,6 @@
 
   // --- Drawing ---------------------------------------------------------------
 
-  const px = (twips) => (twips * scale) + 'px';
-
   function fontFamily(name) {
     return name === 'MS Sans Serif' ? 'Tahoma, Arial, sans-serif' : `"${name}", Arial, sans-serif`;
   }
@@ -231,20 +231,37 @@
   function drawForm(form) {
     const key = form.name + '|' + form.controls.map((c) => c.name).join(',');
     if (key !== formKey) build(form);
-    const title = form.fullscreen || !form.caption ? 0 : TITLE_TWIPS;
-    scale = Math.min(window.innerWidth / form.width, window.innerHeight / form.height);
+    const titleTwips = form.fullscreen || !form.caption ? 0 : TITLE_TWIPS;
+    // Where a field may call up the on-screen keyboard, its button needs a
+    // corner of its own.
+    const typing = form.controls.some((c) => c.kind === 'textbox' && c.shown && !c.locked);
+    layout = gwLayout.fit(form, window.innerWidth, window.innerHeight, titleTwips, measureText,
+      typing ? KEYBOARD_BUTTON_ROOM_PX : 0);
+    scale = layout.scale;
     document.title = form.caption || APP_TITLE;
     document.body.style.background = form.back;
-    Object.assign(screenEl.style, { width: px(form.width), height: px(form.height) });
+    document.body.classList.toggle('scrolls', layout.height + layout.title > window.innerHeight + 1);
+    screenEl.dataset.form = form.name;
+    Object.assign(screenEl.style, {
+      width: layout.width + 'px', height: layout.height + layout.title + 'px',
+    });
     const bar = screenEl.querySelector('.titlebar');
-    bar.hidden = !title;
+    bar.hidden = !layout.title;
     Object.assign(bar.style, {
-      height: px(title), fontSize: Math.max(8 * TWIPS_PER_POINT * scale, MIN_TEXT_PX) + 'px',
+      height: layout.title + 'px',
+      fontSize: Math.max(8 * TWIPS_PER_POINT * scale, gwLayout.MIN_TEXT_PX) + 'px',
     });
     bar.textContent = form.caption;
     const client = screenEl.querySelector('.client');
-    Object.assign(client.style, { top: px(title), background: form.back });
+    Object.assign(client.style, { top: layout.title + 'px', background: form.back });
     for (const c of form.controls) if (els[c.name]) update(c, els[c.name]);
+  }
+
+  // A text's width in px in a control's font at `font.px`.
+  const measureCanvas = document.createElement('canvas').getContext('2d');
+  function measureText(text, font) {
+    measureCanvas.font = `${font.bold ? 'bold ' : ''}${font.px}px ${fontFamily(font.name)}`;
+    return measureCanvas.measureText(text).width;
   }
 
   function build(form) {
@@ -324,34 +341,11 @@
     }
   }
 
-  // Scaled to a phone's width, a screen's small fonts and buttons would be
-  // unreadable and hard to hit: text keeps a legible minimum size, buttons
-  // and check boxes a minimum touch size, text boxes the height of their
-  // text. A control grows around its centre (over its neighbours) rather
-  // than shrink its text.
-  const MIN_TEXT_PX = 12;
-  const MIN_TARGET_PX = 40;
-  const MIN_ROW_PX = 30;
-
-  const textPx = (c) => Math.max(c.font.size * TWIPS_PER_POINT * scale, MIN_TEXT_PX);
-
-  // [start, size] grown to `least` around the same centre, never before 0.
-  function grow(start, size, least) {
-    if (size >= least) return [start, size];
-    return [Math.max(start - (least - size) / 2, 0), least];
-  }
+  const textPx = (c) => gwLayout.textPx(c, scale);
 
   function box(c) {
-    let [left, width] = [c.left * scale, c.width * scale];
-    let [top, height] = [c.top * scale, c.height * scale];
-    let least = [0, 0];
-    if (c.kind === 'button' || c.kind === 'checkbox') least = [MIN_TARGET_PX, MIN_TARGET_PX];
-    else if (c.kind === 'textbox') least = [0, textPx(c) * 1.3 + 6];
-    [left, width] = grow(left, width, least[0]);
-    [top, height] = grow(top, height, least[1]);
-    const grown = width > c.width * scale || height > c.height * scale;
-    return { left: left + 'px', top: top + 'px', width: width + 'px', height: height + 'px',
-      zIndex: grown ? '1' : '' };
+    const b = layout.boxes[c.name];
+    return { left: b.left + 'px', top: b.top + 'px', width: b.width + 'px', height: b.height + 'px' };
   }
 
   function update(c, el) {
@@ -373,12 +367,17 @@
         el.inputMode = keyboardOn && state.focus === c.name ? 'text' :
           { scan: 'none', numeric: 'decimal', text: 'text' }[c.keyboard];
         break;
-      case 'button':
+      case 'button': {
         el.disabled = !c.enabled;
-        el.querySelector('.cap').textContent = c.caption;
+        const words = gwLayout.buttonWords(c);
+        el.querySelector('.cap').textContent = words;
         setPicture(el.querySelector('.pic'), c.picture);
-        el.setAttribute('aria-label', c.caption || c.tooltip || c.picture);
+        el.setAttribute('aria-label', words || c.tooltip || c.picture);
+        const band = gwLayout.isBand(c);
+        el.classList.toggle('band', band);
+        el.tabIndex = band ? -1 : 0;
         break;
+      }
       case 'checkbox':
         el.querySelector('input').checked = c.value === 1;
         el.querySelector('span').textContent = c.caption;
@@ -412,12 +411,21 @@
     el.innerHTML = PICTURES[picture] || '';
   }
 
+  // Rows as tall as a tap target; the columns widened where their text is
+  // cut while the grid has room, the rest of the room to the widest text.
   function drawGrid(c, el) {
     const table = el.querySelector('table');
-    const key = JSON.stringify([c.widths, c.cells, scale]);
+    const available = layout.boxes[c.name].width - 4;  // inside the border
+    const key = JSON.stringify([c.widths, c.cells, scale, available]);
     if (el.dataset.key !== key) {
       el.dataset.key = key;
-      const rowHeight = Math.max(240 * scale, textPx(c) * 1.5, MIN_ROW_PX) + 'px';
+      const font = { ...c.font, px: textPx(c) };
+      const padding = 2 * 0.25 * font.px + 2;
+      const textWidths = c.widths.map((w, col) => (w <= 0 ? 0 :
+        Math.max(...c.cells.map((cells) => measureText(cells[col] || '', font))) + padding));
+      const design = c.widths.map((w) => Math.max(w, 0) * scale);
+      const widths = gwLayout.gridWidths(design, textWidths, available);
+      const rowHeight = Math.max(240 * scale, textPx(c) * 1.5, gwLayout.MIN_ROW_PX) + 'px';
       const rows = c.cells.map((cells, r) => {
         const tr = make('tr');
         tr.style.height = rowHeight;
@@ -425,15 +433,14 @@
           if (c.widths[col] <= 0) return;  // a width of 0 hides the column
           const cell = make(r === 0 ? 'th' : 'td', col === 0 ? 'fixed' : '');
           Object.assign(cell.dataset, { r, c: col });
-          cell.style.width = cell.style.maxWidth = px(c.widths[col]);
+          cell.style.width = cell.style.maxWidth = widths[col] + 'px';
           cell.textContent = text;
           tr.append(cell);
         });
         return tr;
       });
       table.replaceChildren(...rows);
-      const width = c.widths.reduce((sum, w) => sum + Math.max(w, 0), 0);
-      table.style.width = px(width);
+      table.style.width = widths.reduce((sum, w) => sum + w, 0) + 'px';
     }
     [...table.rows].forEach((tr, r) => tr.classList.toggle('current', r > 0 && r === c.row));
   }
@@ -524,6 +531,18 @@
     $('pair-code').focus();
   }
 
+  function waitText(seconds) {
+    if (seconds < 60) return seconds === 1 ? '1 secondo' : `${seconds} secondi`;
+    const minutes = Math.ceil(seconds / 60);
+    return minutes === 1 ? '1 minuto' : `${minutes} minuti`;
+  }
+
+  function triesLeft(count) {
+    return count === 1 ? '1 tentativo rimasto' : `${count} tentativi rimasti`;
+  }
+
+  // The form is sent by its button "Abbina" as well as by Enter: a phone's
+  // number pad may have no Enter key.
   async function submitPairing(e) {
     e.preventDefault();
     const input = $('pair-code');
@@ -537,7 +556,9 @@
     } catch (err) {
       input.value = '';
       $('pair-error').textContent =
-        err.status === 403 ? `Codice errato: ${err.data.tries_left} tentativi rimasti.` :
+        err.status === 403 ? `Codice errato: ${triesLeft(err.data.tries_left)}.` :
+        err.status === 429 && err.data && err.data.retry_after > 0 ?
+          `Troppi tentativi: riprovare tra ${waitText(err.data.retry_after)}.` :
         err.status === 429 ? 'Codice scaduto o tentativi esauriti: chiedere un nuovo codice al PC del negozio.' :
         'Nessuna risposta dal PC del negozio: riprovare.';
       return;

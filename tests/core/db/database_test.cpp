@@ -117,6 +117,49 @@ TEST_F(StoreTest, MovesFollowTheIndexFromASeek) {
 // A table recordset stands on its first row in the order rows were added,
 // however late that row is read: after an index is chosen, or when the
 // recordset adds a row first.
+// Rows read ahead inside a transaction answer seeks as the engine would,
+// the transaction's own writes included.
+TEST_F(SeekTest, ReadAheadAnswersSeeksAsTheEngineWould) {
+  insert("codean", {{"eanare", "8001234567890"}, {"codare", 4}});  // a second row of a key
+  Transaction transaction(db());
+  TableRecordset rs = db().openTable("codean");
+  rs.setIndex("keyean");
+  rs.readAhead({"8001234567890", "abc12", "8001234      ", "9999999999999", Value()});
+  const auto found = [&](const Value& key) {
+    rs.seek(key);
+    return rs.noMatch() ? std::string("NoMatch") : rs.field("codare").toText();
+  };
+  EXPECT_EQ(found("8001234567890"), "1");
+  EXPECT_EQ(found("ABC12"), "3");
+  EXPECT_EQ(found("8001234"), "2");
+  EXPECT_EQ(found("9999999999999"), "NoMatch");
+  // The recordset's own edit, and a row added under a key that had none.
+  rs.seek("8001234567890");
+  rs.edit();
+  rs.set("codare", 10);
+  rs.update();
+  rs.addNew();
+  rs.set("eanare", "9999999999999");
+  rs.set("codare", 9);
+  rs.update();
+  EXPECT_EQ(found("8001234567890"), "10");
+  EXPECT_EQ(found("9999999999999"), "9");
+  // Moves go on from a row read ahead as from one the engine found.
+  rs.seek("8001234567890");
+  rs.moveNext();
+  EXPECT_EQ(rs.field("codare").toText(), "4");
+  // A write through another recordset: the rows read ahead no longer hold.
+  rs.readAhead({"abc12"});
+  TableRecordset other = db().openTable("codean");
+  other.setIndex("keyean");
+  other.seek("abc12");
+  other.edit();
+  other.set("codare", 30);
+  other.update();
+  EXPECT_EQ(found("abc12"), "30");
+  transaction.commit();
+}
+
 TEST_F(StoreTest, TheOpeningRowIsTheFirstAddedWhenReadLate) {
   insert("codean", {{"eanare", "b"}, {"codare", 5}});
   insert("codean", {{"eanare", "a"}, {"codare", 1}});
@@ -385,6 +428,58 @@ TEST_F(TextTest, RowsComeInTheOrderTheyWereAddedWithoutOrderBy) {
             "'3' | '1' | '4'");
 }
 
+// Rows whose sort keys compare equal (case, trailing blanks, Null) come in
+// the order they were added, on either engine.
+class TieTest : public LinkTest {
+ protected:
+  void SetUp() override {
+    for (auto [ean, tip, des] :
+         std::vector<std::tuple<const char*, const char*, Value>>{{"5", "T", "MELA "},
+                                                                  {"1", "T", Value()},
+                                                                  {"9", "M", "mela"},
+                                                                  {"2", "T", "pera"},
+                                                                  {"7", "M", Value()},
+                                                                  {"3", "T", "Mela"},
+                                                                  {"8", "M", "PERA  "}})
+      insert("ordine", {{"eanrig", ean}, {"tipord", tip}, {"descrizione", des}});
+  }
+};
+
+TEST_F(TieTest, EqualKeysKeepTheOrderRowsWereAdded) {
+  struct Case {
+    const char* sql;
+    const char* field;
+    const char* rows;
+  } cases[] = {
+      {"SELECT * FROM ordine ORDER BY [descrizione]ASC ", "eanrig",
+       "'1' | '7' | '5' | '9' | '3' | '2' | '8'"},
+      {"SELECT * FROM ordine ORDER BY [descrizione]DESC", "eanrig",
+       "'2' | '8' | '5' | '9' | '3' | '1' | '7'"},
+      {"SELECT * FROM ordine ORDER BY tipord, descrizione", "eanrig",
+       "'7' | '9' | '8' | '1' | '5' | '3' | '2'"},
+      {"SELECT eanrig FROM ordine WHERE descrizione LIKE '%E%' ORDER BY descrizione;", "eanrig",
+       "'5' | '9' | '3' | '2' | '8'"},
+      {"SELECT * FROM ordine ORDER BY descrizione LIMIT 4", "eanrig", "'1' | '7' | '5' | '9'"},
+      {"SELECT * FROM ordine LIMIT 2", "eanrig", "'5' | '1'"},
+      {"SELECT * FROM (SELECT [eanrig] as Ean,[descrizione] as Des FROM ordine WHERE tipord = 'T' "
+       ") ORDER BY Des",
+       "Ean", "'1' | '5' | '3' | '2'"},
+      {"SELECT * FROM (SELECT [eanrig] as Ean,[descrizione] as Des FROM ordine ) where Ean > '2' "
+       "ORDER BY Des DESC",
+       "Ean", "'8' | '5' | '9' | '3' | '7'"},
+      {"SELECT * FROM (SELECT [eanrig] as Ean FROM ordine ) where Ean > '2'", "Ean",
+       "'5' | '9' | '7' | '3' | '8'"},
+  };
+  for (const Case& c : cases) {
+    QueryRecordset& rs = link(c.sql).Recordset();
+    EXPECT_EQ(Rows(rs, {c.field}), c.rows) << c.sql;
+  }
+  // The subquery's row identity is not one of the rows' fields.
+  QueryRecordset& rs = link(cases[6].sql).Recordset();
+  EXPECT_EQ(rs.fieldCount(), 2);
+  EXPECT_EQ(rs.fieldName(0), "Ean");
+}
+
 TEST_F(StoreTest, TypedSearchTextIsLiteralInLike) {
   for (auto [cod, des] : std::vector<std::pair<int, const char*>>{{1, "BOTTIGLIA DELL'OLIO 1L"},
                                                                   {2, "olio di semi"},
@@ -433,6 +528,28 @@ TEST_F(StoreTest, NumbersCompareWithTheTextOfNumbers) {
   EXPECT_EQ(codes("SELECT * FROM codean WHERE isnumeric(nseq) ORDER BY nseq", {}),
             "'2000123000017' | '2000124000010'");
   EXPECT_THROW(codes("SELECT * FROM codean WHERE mid(eanare,0,1) = ?", {"2"}), Error);
+}
+
+TEST_F(StoreTest, ValAndIsNumericReadTheProgramsNumbers) {
+  struct Case {
+    const char* text;
+    const char* val;  // Null: not a number
+  } cases[] = {
+      {"&H10", "16"},         {"&h10", "16"},          {"&O17", "15"},       {" &o17 ", "15"},
+      {"&HFFFF", "-1"},       {"&H8000", "-32768"},    {"&H10000", "65536"}, {"&HFFFFFFFF", "-1"},
+      {"&H0000000010", "16"}, {"&H100000000", "Null"}, {"&H", "Null"},       {"&O8", "Null"},
+      {"&O78", "Null"},       {"&HG", "Null"},         {"&H 10", "Null"},    {"&X10", "Null"},
+      {"-&H10", "Null"},      {"1.234,5", "1234,5"},   {"abc", "Null"},
+  };
+  auto statement = db().connection().prepare("SELECT val(?), isnumeric(?)");
+  for (const Case& c : cases) {
+    statement->bind(1, Value(c.text));
+    statement->bind(2, Value(c.text));
+    ASSERT_TRUE(statement->step());
+    EXPECT_EQ(Show(statement->column(0)), c.val) << c.text;
+    EXPECT_EQ(statement->column(1).toText(), std::string(c.val) == "Null" ? "0" : "1") << c.text;
+    statement->reset();
+  }
 }
 
 // --- Writes and their conversions ---------------------------------------
