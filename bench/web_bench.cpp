@@ -7,11 +7,12 @@
 // those of the same HTTP library (Boost.Beast, with the same event loop of
 // two threads) answering an empty handler, over HTTP and over HTTPS,
 // measured the same way in the same run. Beside them, the floor: the same
-// scans applied in-process through the session interface by 20 terminals,
-// the same JSON answer built, without HTTP; the web terminal's median is
-// then set against the bare server's median plus that work. The goal is a
-// round trip under 50 ms for every terminal, and a median within 1.5 times
-// (bare + work). A last run repeats the paired HTTPS one while
+// scans applied in-process through the session interface, the same JSON
+// answer built, without HTTP, by 20 terminals at once (the same load as the
+// HTTP runs) and by one terminal alone (the work of one scan); the web
+// terminal's median is then set against the bare server's median plus each.
+// The goal is a round trip under 50 ms for every terminal, and a median
+// within 1.5 times (bare + work). A last run repeats the paired HTTPS one while
 // 20 connections from another address (127.0.0.2) loop wrong pairing
 // codes, as a device gone wrong or hostile on the store network would.
 //
@@ -505,6 +506,8 @@ int main(int argc, char** argv) {
   Ratio("ratio web/bare, HTTPS", web_https, plain_https);
   FloorRatio("ratio web/(bare+work), HTTP", web_http, plain_http, work);
   FloorRatio("ratio web/(bare+work), HTTPS", web_https, plain_https, work);
+  FloorRatio("ratio web/(bare+one scan), HTTP", web_http, plain_http, work_alone);
+  FloorRatio("ratio web/(bare+one scan), HTTPS", web_https, plain_https, work_alone);
   Print("HTTPS, paired, code flood", flooded_https);
   Ratio("ratio flood/quiet, HTTPS", flooded_https, web_https);
   std::printf("%-30s %zu wrong codes from 20 connections\n", "pairing flood", flood.tries());
