@@ -6,8 +6,13 @@
 // store network. Prints the round trip's median and 99th percentile next to
 // those of the same HTTP library (Boost.Beast, with the same event loop of
 // two threads) answering an empty handler, over HTTP and over HTTPS,
-// measured the same way in the same run. The goal is a round trip under
-// 50 ms for every terminal. A last run repeats the paired HTTPS one while
+// measured the same way in the same run. Beside them, the floor: the same
+// scans applied in-process through the session interface, the same JSON
+// answer built, without HTTP, by 20 terminals at once (the same load as the
+// HTTP runs) and by one terminal alone (the work of one scan); the web
+// terminal's median is then set against the bare server's median plus each.
+// The goal is a round trip under 50 ms for every terminal, and a median
+// within 1.5 times (bare + work). A last run repeats the paired HTTPS one while
 // 20 connections from another address (127.0.0.2) loop wrong pairing
 // codes, as a device gone wrong or hostile on the store network would.
 //
@@ -43,6 +48,7 @@
 #include "web/certificate.h"
 #include "web/pairing.h"
 #include "web/server.h"
+#include "web/web_session.h"
 
 namespace {
 
@@ -190,6 +196,46 @@ Figures Load(int port, const std::string& ca, int scans,
   return figures;
 }
 
+// The same scans as the HTTP runs, by `terminals` threads each on a session
+// of its own in this process: the events through the session interface,
+// the answer built against the state of the previous one, no HTTP.
+Figures InProcess(const std::filesystem::path& dir, const ui::ScreenRegistry& screens,
+                  int terminals, int scans) {
+  web::SessionTable table(screens, dir, std::chrono::hours(1));
+  std::vector<std::vector<double>> times(terminals);
+  std::atomic<bool> complete = true;
+  const auto deadline = Clock::now() + kPhaseLimit;
+  const auto wait = std::chrono::milliseconds(10000);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < terminals; ++t) {
+    threads.emplace_back([&, t] {
+      std::shared_ptr<web::WebSession> session = table.create();
+      std::string version = FieldOf(session->post({}, wait), "version");
+      for (int i = 1; i <= kWarmUp + scans && Clock::now() < deadline; ++i) {
+        auto start = Clock::now();
+        std::vector<web::Event> events(2);
+        events[0] = {.seq = 2 * i - 1, .kind = web::Event::Kind::Type, .text = Ean(t, i)};
+        events[1] = {.seq = 2 * i, .kind = web::Event::Kind::Key, .code = 13};
+        std::string answer = session->post(std::move(events), wait, std::stoll(version));
+        version = FieldOf(answer, "version");
+        if (answer.find("\"seq\":" + std::to_string(2 * i) + ",") == std::string::npos) {
+          complete = false;
+          return;
+        }
+        if (i > kWarmUp)
+          times[t].push_back(
+              std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      }
+      if (static_cast<int>(times[t].size()) < scans) complete = false;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  Figures figures;
+  for (auto& v : times) figures.micros.insert(figures.micros.end(), v.begin(), v.end());
+  figures.complete = complete;
+  return figures;
+}
+
 // Connections from 127.0.0.2 that each loop a wrong pairing code over
 // TLS, one request per connection as a refused client gets, until stopped.
 class PairingFlood {
@@ -248,6 +294,14 @@ void Print(const char* what, Figures& f) {
   double median = Percentile(f.micros, 0.5), p99 = Percentile(f.micros, 0.99);
   std::printf("%-30s %6zu round trips   median %8.1f us   p99 %8.1f us%s\n", what, n, median, p99,
               f.complete ? "" : "   (incomplete)");
+}
+
+// The web terminal's median against the bare server's plus the work.
+void FloorRatio(const char* what, Figures& web, Figures& bare, Figures& work) {
+  double floor = Percentile(bare.micros, 0.5) + Percentile(work.micros, 0.5);
+  if (floor > 0)
+    std::printf("%-30s median %8.2f x     (bare + work %.1f us)\n", what,
+                Percentile(web.micros, 0.5) / floor, floor);
 }
 
 void Ratio(const char* what, Figures& web, Figures& bare) {
@@ -371,6 +425,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "http");
   std::filesystem::create_directories(dir / "https");
+  std::filesystem::create_directories(dir / "work");
   web::CertificateFiles cert = web::EnsureSelfSignedCertificate(dir / "https", "127.0.0.1");
   const std::string ca = cert.cert.string();
 
@@ -429,6 +484,8 @@ int main(int argc, char** argv) {
   };
   auto bare_open = [](Client&, int) { return Terminal{"bare"}; };
 
+  Figures work = InProcess(dir / "work", screens, kTerminals, scans);
+  Figures work_alone = InProcess(dir / "work", screens, 1, scans);
   Figures web_http = Load(http_server.port, "", scans, open(""), scan);
   Figures plain_http = Load(bare_http.port(), "", scans, bare_open, bare_scan);
   Figures web_https = Load(https_server.port, ca, scans, open("paired"), scan);
@@ -443,16 +500,22 @@ int main(int argc, char** argv) {
   Print("bare Beast, HTTP", plain_http);
   Print("web terminal, HTTPS, paired", web_https);
   Print("bare Beast, HTTPS", plain_https);
+  Print("in-process work", work);
+  Print("in-process work, one terminal", work_alone);
   Ratio("ratio web/bare, HTTP", web_http, plain_http);
   Ratio("ratio web/bare, HTTPS", web_https, plain_https);
+  FloorRatio("ratio web/(bare+work), HTTP", web_http, plain_http, work);
+  FloorRatio("ratio web/(bare+work), HTTPS", web_https, plain_https, work);
+  FloorRatio("ratio web/(bare+one scan), HTTP", web_http, plain_http, work_alone);
+  FloorRatio("ratio web/(bare+one scan), HTTPS", web_https, plain_https, work_alone);
   Print("HTTPS, paired, code flood", flooded_https);
   Ratio("ratio flood/quiet, HTTPS", flooded_https, web_https);
   std::printf("%-30s %zu wrong codes from 20 connections\n", "pairing flood", flood.tries());
   std::printf("%-30s %zu bytes (the whole state %zu bytes)\n", "state answer size",
               size_t(state_bytes), size_t(full_bytes));
   std::filesystem::remove_all(dir);
-  return web_http.complete && plain_http.complete && web_https.complete && plain_https.complete &&
-                 flooded_https.complete
+  return work.complete && work_alone.complete && web_http.complete && plain_http.complete &&
+                 web_https.complete && plain_https.complete && flooded_https.complete
              ? 0
              : 1;
 }

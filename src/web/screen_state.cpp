@@ -3,8 +3,8 @@
 #include "web/screen_state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -95,6 +95,18 @@ void AppendString(std::string& out, std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   out += '"';
   for (size_t i = 0; i < text.size();) {
+    // A run of characters that go as they are, in one piece.
+    size_t plain = i;
+    while (plain < text.size()) {
+      const auto p = static_cast<unsigned char>(text[plain]);
+      if (p < 0x20 || p >= 0x80 || p == '"' || p == '\\') break;
+      ++plain;
+    }
+    if (plain > i) {
+      out.append(text.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       if (c == '"' || c == '\\') {
@@ -104,8 +116,6 @@ void AppendString(std::string& out, std::string_view text) {
         out += "\\u00";
         out += kHex[c >> 4];
         out += kHex[c & 0xF];
-      } else {
-        out += static_cast<char>(c);
       }
       ++i;
       continue;
@@ -143,46 +153,121 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-std::string Bool(bool value) {
+void AppendNumber(std::string& out, int64_t value) {
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string_view Bool(bool value) {
   return value ? "true" : "false";
 }
 
-std::string Number(int64_t value) {
-  return std::to_string(value);
+// `color` as CssColor() writes it.
+void AppendCssColor(std::string& out, Color color) {
+  // Indexes 0x00-0x18 of the system colours.
+  static constexpr uint32_t kSystem[] = {
+      0xc8c8c8,  // scroll bar
+      0x3a6ea5,  // desktop
+      0x0a246a,  // active caption
+      0x808080,  // inactive caption
+      0xd4d0c8,  // menu
+      0xffffff,  // window background
+      0x000000,  // window frame
+      0x000000,  // menu text
+      0x000000,  // window text
+      0xffffff,  // caption text
+      0xc0c0c0,  // active border
+      0xd4d0c8,  // inactive border
+      0x808080,  // application workspace
+      0x0a246a,  // highlight
+      0xffffff,  // highlight text
+      0xd4d0c8,  // button face
+      0x808080,  // button shadow
+      0x808080,  // grey text
+      0x000000,  // button text
+      0xd4d0c8,  // inactive caption text
+      0xffffff,  // button highlight
+      0x404040,  // 3-D dark shadow
+      0xd4d0c8,  // 3-D light
+      0x000000,  // tooltip text
+      0xffffe1,  // tooltip background
+  };
+  uint32_t rgb;
+  if (color & 0x80000000) {
+    uint32_t index = color & 0xFF;
+    rgb = index < std::size(kSystem) ? kSystem[index] : kSystem[0x0F];
+  } else {
+    rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  out += '#';
+  for (int shift = 20; shift >= 0; shift -= 4) out += kHex[(rgb >> shift) & 0xF];
 }
 
-// The fields of one object, in the order they are added.
+// Writes the fields of one object after the end of `list`, in the order
+// they are added. Keys are plain names: they need no escaping.
 class Fields {
  public:
-  void add(std::string_view key, std::string json) { fields_.push_back({key, std::move(json)}); }
-  void text(std::string_view key, std::string_view value) { add(key, Quoted(value)); }
-  void number(std::string_view key, int64_t value) { add(key, Number(value)); }
-  void flag(std::string_view key, bool value) { add(key, Bool(value)); }
-  std::vector<Field> take() { return std::move(fields_); }
+  explicit Fields(FieldList& list) : list_(list), out_(list.json) {}
+  void text(std::string_view key, std::string_view value) {
+    AppendString(begin(key), value);
+    end();
+  }
+  void number(std::string_view key, int64_t value) {
+    AppendNumber(begin(key), value);
+    end();
+  }
+  void flag(std::string_view key, bool value) { raw(key, Bool(value)); }
+  void color(std::string_view key, Color value) {
+    begin(key) += '"';
+    AppendCssColor(out_, value);
+    out_ += '"';
+    end();
+  }
+  void raw(std::string_view key, std::string_view json) {
+    begin(key) += json;
+    end();
+  }
+  // The key, for a value that the caller appends to the returned text
+  // before calling end().
+  std::string& begin(std::string_view key) {
+    out_ += '"';
+    out_ += key;
+    out_ += "\":";
+    return out_;
+  }
+  void end() { list_.ends.push_back(static_cast<uint32_t>(out_.size())); }
 
  private:
-  std::vector<Field> fields_;
+  FieldList& list_;
+  std::string& out_;
 };
 
-// "key":value,... without the braces.
-void AppendFields(std::string& out, const std::vector<Field>& fields, bool comma_first) {
-  for (const Field& field : fields) {
-    if (comma_first) out += ',';
-    comma_first = true;
-    AppendString(out, field.key);
-    out += ':';
-    out += field.json;
+// The fields of `list` from `first` on, `count` of them, as "key":value,...
+void AppendFields(std::string& out, const FieldList& list, size_t first, size_t count) {
+  for (size_t i = first; i < first + count; ++i) {
+    out += ',';
+    out += list.field(i);
   }
 }
 
 // --- The screen's fields -----------------------------------------------------
 
 void GridFields(const Grid& grid, Fields& out) {
-  std::string widths = "[", cells = "[";
+  out.number("rows", grid.Rows());
+  out.number("cols", grid.Cols());
+  out.number("row", grid.Row);
+  out.number("col", grid.Col);
+  std::string& widths = out.begin("widths");
+  widths += '[';
   for (int c = 0; c < grid.Cols(); ++c) {
     if (c) widths += ',';
-    widths += Number(grid.ColWidth(c));
+    AppendNumber(widths, grid.ColWidth(c));
   }
+  widths += ']';
+  out.end();
+  std::string& cells = out.begin("cells");
+  cells += '[';
   for (int r = 0; r < grid.Rows(); ++r) {
     cells += r ? ",[" : "[";
     for (int c = 0; c < grid.Cols(); ++c) {
@@ -191,30 +276,35 @@ void GridFields(const Grid& grid, Fields& out) {
     }
     cells += ']';
   }
-  out.number("rows", grid.Rows());
-  out.number("cols", grid.Cols());
-  out.number("row", grid.Row);
-  out.number("col", grid.Col);
-  out.add("widths", widths + "]");
-  out.add("cells", cells + "]");
+  cells += ']';
+  out.end();
 }
 
-std::vector<Field> ControlFields(const Control& control) {
-  Fields out;
+void ControlFields(const Control& control, Fields& out) {
   out.text("kind", KindName(control.kind()));
   out.number("left", control.Left);
   out.number("top", control.Top);
   out.number("width", control.Width);
   out.number("height", control.Height);
-  out.text("back", CssColor(control.BackColor));
-  out.text("fore", CssColor(control.ForeColor));
-  out.add("font", "{\"name\":" + Quoted(control.font.name) + ",\"size\":" +
-                      Number(control.font.size) + ",\"bold\":" + Bool(control.font.bold) + "}");
+  out.color("back", control.BackColor);
+  out.color("fore", control.ForeColor);
+  std::string& font = out.begin("font");
+  font += "{\"name\":";
+  AppendString(font, control.font.name);
+  font += ",\"size\":";
+  AppendNumber(font, control.font.size);
+  font += ",\"bold\":";
+  font += Bool(control.font.bold);
+  font += '}';
+  out.end();
   out.flag("visible", control.Visible);
   out.flag("shown", control.shown());
   out.flag("enabled", control.Enabled);
   out.flag("usable", control.usable());
-  out.add("container", control.container() ? Quoted(control.container()->name()) : "null");
+  if (control.container())
+    out.text("container", control.container()->name());
+  else
+    out.raw("container", "null");
   out.text("tooltip", control.ToolTipText);
   out.flag("click", static_cast<bool>(control.Click));
   out.flag("dblclick", static_cast<bool>(control.DblClick));
@@ -245,44 +335,54 @@ std::vector<Field> ControlFields(const Control& control) {
     out.number("max", bar->Max);
     out.number("value", bar->Value);
   }
-  return out.take();
 }
 
 std::string HeadFields(const Terminal* terminal, const StateInfo& info) {
   const Control* focused = terminal ? terminal->focused() : nullptr;
-  std::string head = "\"session\":" + Quoted(info.session) + ",\"seq\":" + Number(info.seq) +
-                     ",\"ended\":" + Bool(info.ended) +
-                     ",\"focus\":" + (focused ? Quoted(focused->name()) : "null") + ",\"box\":";
+  std::string head = "\"session\":";
+  AppendString(head, info.session);
+  head += ",\"seq\":";
+  AppendNumber(head, info.seq);
+  head += ",\"ended\":";
+  head += Bool(info.ended);
+  head += ",\"focus\":";
+  if (focused)
+    AppendString(head, focused->name());
+  else
+    head += "null";
+  head += ",\"box\":";
   if (info.box) {
-    head += "{\"id\":" + Number(info.box_id) + ",\"prompt\":" + Quoted(info.box->prompt) +
-            ",\"buttons\":" + Number(info.box->buttons) + ",\"title\":" + Quoted(info.box->title) +
-            "}";
+    head += "{\"id\":";
+    AppendNumber(head, info.box_id);
+    head += ",\"prompt\":";
+    AppendString(head, info.box->prompt);
+    head += ",\"buttons\":";
+    AppendNumber(head, info.box->buttons);
+    head += ",\"title\":";
+    AppendString(head, info.box->title);
+    head += '}';
   } else {
     head += "null";
   }
   return head;
 }
 
-// The fields of `fields` whose value differs from the same field of `base`;
-// both lists come from controls of the same kind, so their keys line up.
-std::vector<const Field*> Changed(const std::vector<Field>& fields,
-                                  const std::vector<Field>& base) {
-  std::vector<const Field*> changed;
-  for (size_t i = 0; i < fields.size(); ++i)
-    if (i >= base.size() || fields[i].key != base[i].key || fields[i].json != base[i].json)
-      changed.push_back(&fields[i]);
-  return changed;
-}
-
-void AppendObject(std::string& out, const std::vector<const Field*>& fields) {
-  out += '{';
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) out += ',';
-    AppendString(out, fields[i]->key);
-    out += ':';
-    out += fields[i]->json;
+// The fields of the run at `first` in `fields` that differ from the same
+// field of the run at `base_first` in `base`, as an object; both runs come
+// from controls of the same kind, so their keys line up. False, writing
+// nothing, when none differs.
+bool AppendChanged(std::string& out, const FieldList& fields, size_t first, size_t count,
+                   const FieldList& base, size_t base_first, size_t base_count) {
+  bool any = false;
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view field = fields.field(first + i);
+    if (i < base_count && field == base.field(base_first + i)) continue;
+    out += any ? ',' : '{';
+    any = true;
+    out += field;
   }
-  out += '}';
+  if (any) out += '}';
+  return any;
 }
 
 // --- Requests -------------------------------------------------------------
@@ -418,44 +518,9 @@ bool ParseEvent(const json& item, Event& event, std::string& error) {
 }  // namespace
 
 std::string CssColor(Color color) {
-  // Indexes 0x00-0x18 of the system colours.
-  static constexpr uint32_t kSystem[] = {
-      0xc8c8c8,  // scroll bar
-      0x3a6ea5,  // desktop
-      0x0a246a,  // active caption
-      0x808080,  // inactive caption
-      0xd4d0c8,  // menu
-      0xffffff,  // window background
-      0x000000,  // window frame
-      0x000000,  // menu text
-      0x000000,  // window text
-      0xffffff,  // caption text
-      0xc0c0c0,  // active border
-      0xd4d0c8,  // inactive border
-      0x808080,  // application workspace
-      0x0a246a,  // highlight
-      0xffffff,  // highlight text
-      0xd4d0c8,  // button face
-      0x808080,  // button shadow
-      0x808080,  // grey text
-      0x000000,  // button text
-      0xd4d0c8,  // inactive caption text
-      0xffffff,  // button highlight
-      0x404040,  // 3-D dark shadow
-      0xd4d0c8,  // 3-D light
-      0x000000,  // tooltip text
-      0xffffe1,  // tooltip background
-  };
-  uint32_t rgb;
-  if (color & 0x80000000) {
-    uint32_t index = color & 0xFF;
-    rgb = index < std::size(kSystem) ? kSystem[index] : kSystem[0x0F];
-  } else {
-    rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-  }
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%06x", rgb);
-  return buffer;
+  std::string out;
+  AppendCssColor(out, color);
+  return out;
 }
 
 std::shared_ptr<const Snapshot> TakeSnapshot(const Terminal* terminal, const StateInfo& info,
@@ -468,43 +533,59 @@ std::shared_ptr<const Snapshot> TakeSnapshot(const Terminal* terminal, const Sta
   state->has_form = true;
   state->form_name = front->name();
   state->screen = front->name();
-  Fields form;
-  form.text("caption", front->Caption);
-  form.number("width", front->Width);
-  form.number("height", front->Height);
-  form.text("back", CssColor(front->BackColor));
-  form.flag("fullscreen", front->fullScreen());
-  state->form = form.take();
+  // A screen of the usual size writes a few KB in a few hundred fields.
+  state->fields.json.reserve(8192);
+  state->fields.ends.reserve(32 * (front->controls().size() + 1));
+  Fields fields(state->fields);
+  fields.text("caption", front->Caption);
+  fields.number("width", front->Width);
+  fields.number("height", front->Height);
+  fields.color("back", front->BackColor);
+  fields.flag("fullscreen", front->fullScreen());
+  state->form_fields = state->fields.ends.size();
   state->controls.reserve(front->controls().size());
   for (const Control* control : front->controls()) {
-    state->screen += '\n' + control->name();
-    state->controls.push_back({control->name(), ControlFields(*control)});
+    state->screen += '\n';
+    state->screen += control->name();
+    const size_t first = state->fields.ends.size();
+    ControlFields(*control, fields);
+    state->controls.push_back({control->name(), first, state->fields.ends.size() - first});
   }
   return state;
 }
 
 std::string StateJson(const Snapshot& state, const Snapshot* base, int64_t received) {
   std::string out;
-  out.reserve(base ? 512 : 8192);
-  out += "{\"received\":" + Number(received) + ",\"version\":" + Number(state.version);
+  out.reserve(base ? 512 : state.fields.json.size() + 1024);
+  out += "{\"received\":";
+  AppendNumber(out, received);
+  out += ",\"version\":";
+  AppendNumber(out, state.version);
   const bool delta = base && base->has_form && state.has_form && base->screen == state.screen;
-  if (delta) out += ",\"base\":" + Number(base->version);
+  if (delta) {
+    out += ",\"base\":";
+    AppendNumber(out, base->version);
+  }
   out += ',';
   out += state.head;
   if (delta) {
     out += ",\"changes\":{\"form\":";
-    AppendObject(out, Changed(state.form, base->form));
+    if (!AppendChanged(out, state.fields, 0, state.form_fields, base->fields, 0, base->form_fields))
+      out += "{}";
     out += ",\"controls\":{";
     bool first = true;
     for (size_t i = 0; i < state.controls.size(); ++i) {
-      std::vector<const Field*> changed =
-          Changed(state.controls[i].fields, base->controls[i].fields);
-      if (changed.empty()) continue;
+      const Snapshot::Control& control = state.controls[i];
+      const Snapshot::Control& was = base->controls[i];
+      const size_t mark = out.size();
       if (!first) out += ',';
-      first = false;
-      AppendString(out, state.controls[i].name);
+      AppendString(out, control.name);
       out += ':';
-      AppendObject(out, changed);
+      if (AppendChanged(out, state.fields, control.first, control.count, base->fields, was.first,
+                        was.count))
+        first = false;
+      else
+        out.resize(mark);
     }
     out += "}}}";
     return out;
@@ -515,13 +596,14 @@ std::string StateJson(const Snapshot& state, const Snapshot* base, int64_t recei
   }
   out += ",\"form\":{\"name\":";
   AppendString(out, state.form_name);
-  AppendFields(out, state.form, true);
+  AppendFields(out, state.fields, 0, state.form_fields);
   out += ",\"controls\":[";
   for (size_t i = 0; i < state.controls.size(); ++i) {
+    const Snapshot::Control& control = state.controls[i];
     if (i) out += ',';
     out += "{\"name\":";
-    AppendString(out, state.controls[i].name);
-    AppendFields(out, state.controls[i].fields, true);
+    AppendString(out, control.name);
+    AppendFields(out, state.fields, control.first, control.count);
     out += '}';
   }
   out += "]}}";

@@ -48,25 +48,35 @@ struct StateInfo {
   bool ended = false;
 };
 
-// One field of a state, its value written as JSON.
-struct Field {
-  std::string_view key;
+// Fields of a state written as JSON, one after the other: each is
+// "key":value, and `ends` holds where each one ends in `json`, so that an
+// object is put together from a run of them and two runs of the same keys
+// compare field by field.
+struct FieldList {
   std::string json;
+  std::vector<uint32_t> ends;
+
+  std::string_view field(size_t i) const {
+    const uint32_t begin = i ? ends[i - 1] : 0;
+    return std::string_view(json).substr(begin, ends[i] - begin);
+  }
 };
 
 // A published state, kept as its fields written as JSON so that an answer
 // is put together, or compared with an earlier state, without going through
-// the screen again.
+// the screen again. All the fields of the form and of its controls are in
+// one list, written in one go.
 struct Snapshot {
   int64_t version = 0;
   std::string head;  // session, seq, ended, focus and box, as "key":value,...
   bool has_form = false;
   std::string form_name;
   std::string screen;  // the form's name and its controls' names
-  std::vector<Field> form;
+  FieldList fields;
+  size_t form_fields = 0;  // the form's, first in `fields`
   struct Control {
     std::string name;
-    std::vector<Field> fields;
+    size_t first, count;  // its run in `fields`
   };
   std::vector<Control> controls;
 };

@@ -12,9 +12,12 @@
 // chunk extensions, trailers) counts against the header's limit, and what
 // waits unparsed in a connection's buffer is bounded too. What the header
 // alone decides (the host, the origin, the terminal's token, a client trying
-// pairing codes too often) is answered before the body is read. Session
-// calls wait for the session's thread, so they are handed to a pool of
-// workers and their answers posted back to the connection.
+// pairing codes too often) is answered before the body is read. A session
+// call is handed straight to the session, whose thread writes the answer
+// once its state answers the call and posts it back to the connection: one
+// trip to the session's thread and one back. A call its session takes long
+// over is answered with the state as it is when a timer of the connection
+// expires. Pairing, which writes a file, runs on a few workers.
 //
 // Open files bound everything: the caps on connections and sessions are
 // sized from the process's limit so that the sessions' database files
@@ -69,8 +72,8 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 constexpr int kIoThreads = 2;
-// Session calls waiting at once; more wait in the queue.
-constexpr int kWorkers = 48;
+// Pairing calls at once (each writes the pairing file); more wait in the queue.
+constexpr int kWorkers = 4;
 constexpr auto kHandshakeTime = 10s;
 constexpr auto kHeaderTime = 10s;  // from the first byte of a request to its blank line
 constexpr auto kBodyTime = 20s;
@@ -359,6 +362,9 @@ bool IsLoopback(const std::string& host) {
 
 struct WebServer::Impl {
   using Done = std::function<void(Reply)>;
+  // What a connection calls when the answer to a session call takes longer
+  // than kStateWait: the session then answers with its state as it is.
+  using Expire = std::function<void()>;
 
   Impl(const ServeOptions& options, const ui::ScreenRegistry& screens)
       : options(options),
@@ -381,8 +387,9 @@ struct WebServer::Impl {
 
   ~Impl() {
     io.stop();
-    // Ending the sessions wakes the workers waiting for them; the workers
-    // are done before the loop their answers are posted to goes.
+    // Ending the sessions answers the calls waiting for them; the sessions
+    // and the workers are done before the loop their answers are posted to
+    // goes.
     sessions.reset();
     workers.reset();
   }
@@ -440,16 +447,24 @@ struct WebServer::Impl {
     return std::nullopt;
   }
 
-  // The reply to `request`, which check() let through, given to `done` now
-  // or from a worker.
-  void handle(const Request& request, const Caller& caller, const Done& done) {
+  // The reply to `request`, which check() let through, given to `done` now,
+  // from a worker or from the session's thread. For a session call, what
+  // answers it at once when the session takes too long.
+  Expire handle(const Request& request, const Caller& caller, const Done& done) {
     if (request.method() == http::verb::get || request.method() == http::verb::head) {
       for (const Asset& asset : Assets())
-        if (request.target() == asset.path) return done(AssetReply(asset));
-      return done(Json(404, ErrorJson("not found")));
+        if (request.target() == asset.path) {
+          done(AssetReply(asset));
+          return {};
+        }
+      done(Json(404, ErrorJson("not found")));
+      return {};
     }
     const std::string_view target = request.target();
-    if (target == "/api/pair") return pair(request.body(), caller, done);
+    if (target == "/api/pair") {
+      pair(request.body(), caller, done);
+      return {};
+    }
     if (target == "/api/session") return onSession(request.body(), caller.owner, caller.name, done);
     if (target == "/api/events") return onEvents(request.body(), caller.owner, caller.name, done);
     return onAnswer(request.body(), caller.owner, caller.name, done);
@@ -503,48 +518,76 @@ struct WebServer::Impl {
     });
   }
 
-  static Reply State(std::string body) { return Json(200, std::move(body)); }
+  static StateReply ReplyTo(const Done& done) {
+    return [done](std::string body) { done(Json(200, std::move(body))); };
+  }
 
-  void onSession(const std::string& body, const std::string& owner, const std::string& name,
-                 const Done& done) {
+  // Makes the session answer call `call` at once. The session is not kept
+  // alive for it: one that is gone has answered every call.
+  static Expire Expiry(const std::shared_ptr<WebSession>& session, uint64_t call) {
+    return [session = std::weak_ptr<WebSession>(session), call] {
+      if (auto alive = session.lock()) alive->expire(call);
+    };
+  }
+
+  Expire onSession(const std::string& body, const std::string& owner, const std::string& name,
+                   const Done& done) {
     std::string error;
     auto parsed = ParseSessionRequest(body, error);
-    if (!parsed) return done(Json(400, ErrorJson(error)));
+    if (!parsed) {
+      done(Json(400, ErrorJson(error)));
+      return {};
+    }
     auto session = open(parsed->session, owner, name);
-    if (!session) return done(Json(503, ErrorJson("too many terminal sessions")));
-    offload(done, [session, done] { done(State(session->post({}, kStateWait))); });
+    if (!session) {
+      done(Json(503, ErrorJson("too many terminal sessions")));
+      return {};
+    }
+    return Expiry(session, session->post({}, 0, ReplyTo(done)));
   }
 
   // A fresh session answers with its start screen: what was sent was meant
   // for another session's screens and is not applied.
-  void onEvents(const std::string& body, const std::string& owner, const std::string& name,
-                const Done& done) {
+  Expire onEvents(const std::string& body, const std::string& owner, const std::string& name,
+                  const Done& done) {
     std::string error;
     auto parsed = ParseEventsRequest(body, error);
-    if (!parsed) return done(Json(400, ErrorJson(error)));
+    if (!parsed) {
+      done(Json(400, ErrorJson(error)));
+      return {};
+    }
     auto session = open(parsed->session, owner, name);
-    if (!session) return done(Json(503, ErrorJson("too many terminal sessions")));
-    bool fresh = session->id() != parsed->session;
-    offload(done, [session, fresh, request = std::move(*parsed), done]() mutable {
-      if (fresh) return done(State(session->post({}, kStateWait)));
-      done(State(session->post(std::move(request.events), kStateWait, request.have)));
-    });
+    if (!session) {
+      done(Json(503, ErrorJson("too many terminal sessions")));
+      return {};
+    }
+    if (session->id() != parsed->session)
+      return Expiry(session, session->post({}, 0, ReplyTo(done)));
+    return Expiry(session, session->post(std::move(parsed->events), parsed->have, ReplyTo(done)));
   }
 
-  void onAnswer(const std::string& body, const std::string& owner, const std::string& name,
-                const Done& done) {
+  Expire onAnswer(const std::string& body, const std::string& owner, const std::string& name,
+                  const Done& done) {
     std::string error;
     auto parsed = ParseAnswerRequest(body, error);
-    if (!parsed) return done(Json(400, ErrorJson(error)));
+    if (!parsed) {
+      done(Json(400, ErrorJson(error)));
+      return {};
+    }
     auto session = open(parsed->session, owner, name);
-    if (!session) return done(Json(503, ErrorJson("too many terminal sessions")));
-    bool fresh = session->id() != parsed->session;
-    offload(done, [session, fresh, request = *parsed, done] {
-      if (fresh) return done(State(session->post({}, kStateWait)));
-      auto state = session->answer(request.box, request.answer, kStateWait, request.have);
-      if (!state) return done(Json(400, ErrorJson("the answer is not a button of the box")));
-      done(State(std::move(*state)));
-    });
+    if (!session) {
+      done(Json(503, ErrorJson("too many terminal sessions")));
+      return {};
+    }
+    if (session->id() != parsed->session)
+      return Expiry(session, session->post({}, 0, ReplyTo(done)));
+    std::optional<uint64_t> call =
+        session->answer(parsed->box, parsed->answer, parsed->have, ReplyTo(done));
+    if (!call) {
+      done(Json(400, ErrorJson("the answer is not a button of the box")));
+      return {};
+    }
+    return Expiry(session, *call);
   }
 
   const char* scheme() const { return tls ? "https" : "http"; }
@@ -643,6 +686,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       : server_(server),
         admission_(std::move(admission)),
         stream_(std::forward<Args>(args)...),
+        answer_timer_(stream_.get_executor()),
         buffer_(std::move(read)),
         redirect_(redirect) {
     buffer_.max_size(std::max(kMaxBufferedBytes, buffer_.size()));
@@ -747,15 +791,33 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     // waits in the socket, and is read once the answer is written.
     lowest().expires_never();
     auto self = this->shared_from_this();
+    waiting_ = true;
     try {
-      server_.handle(request, caller_, [self](Reply reply) {
+      WebServer::Impl::Expire expire = server_.handle(request, caller_, [self](Reply reply) {
         asio::dispatch(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
-          self->write(std::move(reply), self->keep_alive_);
+          self->answered(std::move(reply));
         });
       });
+      if (expire && waiting_) {
+        answer_timer_.expires_after(kStateWait);
+        answer_timer_.async_wait([self, expire = std::move(expire)](beast::error_code error) {
+          if (!error) expire();
+        });
+      }
     } catch (const std::exception&) {
-      write(Json(500, ErrorJson("internal error")), false);
+      if (waiting_) {
+        waiting_ = false;
+        write(Json(500, ErrorJson("internal error")), false);
+      }
     }
+  }
+
+  // The answer to the request being handled, given once.
+  void answered(Reply reply) {
+    if (!waiting_) return;
+    waiting_ = false;
+    answer_timer_.cancel();
+    write(std::move(reply), keep_alive_);
   }
 
   void write(Reply reply, bool keep_alive) {
@@ -824,6 +886,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   WebServer::Impl& server_;
   WebServer::Impl::Admission admission_;
   Stream stream_;
+  asio::steady_timer answer_timer_;  // a session call's answer, when it is late
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
@@ -833,6 +896,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   bool body_left_ = false;  // closing with some of the request unread
   size_t drained_ = 0;
   bool first_ = true;
+  bool waiting_ = false;  // for the answer to the request being handled
   bool keep_alive_ = false;
   bool head_ = false;
 };

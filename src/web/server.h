@@ -23,9 +23,10 @@
 // Connections are served by an event loop: idle and slow connections cost
 // no thread. Reading a request's header and its body, and waiting idle
 // between requests, are limited in time; bodies in size whatever their
-// transfer encoding. Session calls, which wait for the session's thread,
-// run on a pool of workers. The caps on connections and sessions are sized
-// from the open-files limit as the server starts.
+// transfer encoding. A session call goes straight to the session's thread,
+// which writes its answer and posts it back to the connection. The caps on
+// connections and sessions are sized from the open-files limit as the
+// server starts.
 #pragma once
 
 #include <memory>

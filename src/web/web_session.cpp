@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
 #include <random>
 
 #include "core/vb/vb.h"
@@ -108,21 +109,23 @@ std::vector<std::string> WebSession::printJobs() const {
   return print_jobs_;
 }
 
-std::string WebSession::post(std::vector<Event> events, std::chrono::milliseconds wait,
-                             int64_t have) {
+uint64_t WebSession::post(std::vector<Event> events, int64_t have, StateReply reply) {
   std::unique_lock lock(mutex_);
   last_use_ = Clock::now();
+  bool queued = false;
   for (Event& event : events) {
     if (finished_ || event.seq != received_ + 1) continue;
     queue_.push_back(std::move(event));
     ++received_;
+    queued = true;
   }
-  changed_.notify_all();
-  return waitForState(lock, 0, wait, have);
+  if (queued) changed_.notify_all();
+  return await(
+      lock,
+      {.id = 0, .target = received_, .answered_box = 0, .have = have, .reply = std::move(reply)});
 }
 
-std::optional<std::string> WebSession::answer(int box, int answer, std::chrono::milliseconds wait,
-                                              int64_t have) {
+std::optional<uint64_t> WebSession::answer(int box, int answer, int64_t have, StateReply reply) {
   std::unique_lock lock(mutex_);
   last_use_ = Clock::now();
   if (box_ && box_->id == box && !answer_) {
@@ -130,27 +133,76 @@ std::optional<std::string> WebSession::answer(int box, int answer, std::chrono::
     answer_ = answer;
     changed_.notify_all();
   }
-  return waitForState(lock, box, wait, have);
+  return await(
+      lock,
+      {.id = 0, .target = received_, .answered_box = box, .have = have, .reply = std::move(reply)});
 }
 
-std::string WebSession::waitForState(std::unique_lock<std::mutex>& lock, int answered_box,
-                                     std::chrono::milliseconds wait, int64_t have) {
+void WebSession::expire(uint64_t call) {
+  std::unique_lock lock(mutex_);
+  auto it = std::find_if(calls_.begin(), calls_.end(), [&](Call& c) { return c.id == call; });
+  if (it == calls_.end()) return;
+  Due answer = due(*it);
+  calls_.erase(it);
+  lock.unlock();
+  reply(answer);
+}
+
+std::string WebSession::post(std::vector<Event> events, std::chrono::milliseconds wait,
+                             int64_t have) {
+  auto answer = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> state = answer->get_future();
+  uint64_t call = post(std::move(events), have,
+                       [answer](std::string json) { answer->set_value(std::move(json)); });
+  if (state.wait_for(wait) != std::future_status::ready) expire(call);
+  return state.get();
+}
+
+std::optional<std::string> WebSession::answer(int box, int answer, std::chrono::milliseconds wait,
+                                              int64_t have) {
+  auto given = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> state = given->get_future();
+  std::optional<uint64_t> call = this->answer(
+      box, answer, have, [given](std::string json) { given->set_value(std::move(json)); });
+  if (!call) return std::nullopt;
+  if (state.wait_for(wait) != std::future_status::ready) expire(*call);
+  return state.get();
+}
+
+bool WebSession::answers(const Call& call) const {
   // The session thread publishes when its queue has run dry or a message
   // box waits, so a state that no longer shows the box just answered and
   // shows either a box or every event applied is the one to give.
-  const int64_t target = received_;
-  changed_.wait_for(lock, wait, [&] {
-    if (finished_ || state_ended_) return true;
-    if (answered_box && state_box_ == answered_box) return false;
-    return state_box_ != 0 || state_seq_ >= target;
-  });
-  const int64_t received = received_;
-  std::shared_ptr<const Snapshot> state = states_.back(), base;
+  if (finished_ || state_ended_) return true;
+  if (call.answered_box && state_box_ == call.answered_box) return false;
+  return state_box_ != 0 || state_seq_ >= call.target;
+}
+
+WebSession::Due WebSession::due(Call& call) const {
+  Due answer{.reply = std::move(call.reply),
+             .state = states_.back(),
+             .base = nullptr,
+             .received = received_};
   for (const auto& kept : states_)
-    if (have > 0 && kept->version == have) base = kept;
+    if (call.have > 0 && kept->version == call.have) answer.base = kept;
+  return answer;
+}
+
+void WebSession::reply(Due& due) {
+  due.reply(StateJson(*due.state, due.base.get(), due.received));
+}
+
+uint64_t WebSession::await(std::unique_lock<std::mutex>& lock, Call call) {
+  call.id = ++last_call_;
+  const uint64_t id = call.id;
+  if (!answers(call)) {
+    calls_.push_back(std::move(call));
+    return id;
+  }
+  Due answer = due(call);
   lock.unlock();
-  // Written outside the lock: the session thread goes on meanwhile.
-  return StateJson(*state, base.get(), received);
+  reply(answer);
+  return id;
 }
 
 void WebSession::publish(const Terminal* terminal) {
@@ -167,13 +219,25 @@ void WebSession::publish(const Terminal* terminal) {
     info.box = &box->request;
   }
   std::shared_ptr<const Snapshot> state = TakeSnapshot(terminal, info, ++last_version_);
-  std::lock_guard lock(mutex_);
-  states_.push_back(std::move(state));
-  if (states_.size() > kKeptStates) states_.pop_front();
-  state_seq_ = info.seq;
-  state_box_ = info.box_id;
-  state_ended_ = info.ended;
-  changed_.notify_all();
+  std::vector<Due> answered;
+  {
+    std::lock_guard lock(mutex_);
+    states_.push_back(std::move(state));
+    if (states_.size() > kKeptStates) states_.pop_front();
+    state_seq_ = info.seq;
+    state_box_ = info.box_id;
+    state_ended_ = info.ended;
+    for (auto it = calls_.begin(); it != calls_.end();) {
+      if (!answers(*it)) {
+        ++it;
+        continue;
+      }
+      answered.push_back(due(*it));
+      it = calls_.erase(it);
+    }
+  }
+  // Written here, on the session thread, while the HTTP threads go on.
+  for (Due& answer : answered) reply(answer);
 }
 
 void WebSession::run() {
@@ -219,7 +283,6 @@ void WebSession::run() {
   publish(nullptr);
   std::lock_guard lock(mutex_);
   finished_ = true;
-  changed_.notify_all();
 }
 
 void WebSession::apply(Terminal& terminal, const Event& event) {

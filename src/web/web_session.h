@@ -3,9 +3,12 @@
 // Each session owns a thread that owns its ui::Terminal: the thread takes the
 // browser's events from the session's queue and applies them one at a time,
 // in sequence order, each to its end. The HTTP threads only queue events and
-// read the state the session thread published after its last event. A
-// message box publishes itself and blocks the session thread until the
-// browser answers it, as a modal box blocks its handler.
+// leave a reply; the session thread, as it publishes the state that answers
+// a call (its queue run dry, a message box waiting, the session ended),
+// writes the answer and hands it to the reply itself, so that a call costs
+// one trip to the session thread and one back. A message box publishes
+// itself and blocks the session thread until the browser answers it, as a
+// modal box blocks its handler.
 #pragma once
 
 #include <atomic>
@@ -50,6 +53,9 @@ struct Event {
 // not taken. Empty: jobs are only kept.
 using PrintSink = std::function<void(const std::string&)>;
 
+// Takes the state JSON that answers a call, once.
+using StateReply = std::function<void(std::string)>;
+
 // The answers a message box of this buttons code accepts.
 bool AnswerFits(int buttons, int answer);
 
@@ -73,14 +79,25 @@ class WebSession final : private ui::FrontEnd {
 
   // Queues the events that follow the last one received (a sequence number
   // already received is skipped, so a resent event is applied once), then
-  // waits at most `wait` until every queued event is applied, a message box
-  // waits for its answer or the session has ended. Returns the state JSON:
-  // the changes since state `have` when the session still keeps that state
-  // (see screen_state.h), else the full state.
+  // replies once every queued event is applied, a message box waits for its
+  // answer or the session has ended: from the session thread as it
+  // publishes that state, or at once from this thread when the state
+  // already shows it. The reply is the state JSON: the changes since state
+  // `have` when the session still keeps that state (see screen_state.h),
+  // else the full state. Returns the call's number for expire().
+  uint64_t post(std::vector<Event> events, int64_t have, StateReply reply);
+  // Answers message box `box` when it is the one waiting, then replies as
+  // post() does once the state no longer shows that box. nullopt, changing
+  // nothing and never replying, when the answer is none of the box's
+  // buttons. An answer to another box is ignored.
+  std::optional<uint64_t> answer(int box, int answer, int64_t have, StateReply reply);
+  // Replies to call `call` now with the state as it is, unless it has had
+  // its reply: a handler that runs long must not hold the browser's request
+  // (the browser then asks again).
+  void expire(uint64_t call);
+
+  // The same, waiting at most `wait` for the reply.
   std::string post(std::vector<Event> events, std::chrono::milliseconds wait, int64_t have = 0);
-  // Answers message box `box` when it is the one waiting, then waits as
-  // post() does. nullopt, changing nothing, when the answer is none of the
-  // box's buttons. An answer to another box is ignored.
   std::optional<std::string> answer(int box, int answer, std::chrono::milliseconds wait,
                                     int64_t have = 0);
 
@@ -107,12 +124,34 @@ class WebSession final : private ui::FrontEnd {
 
   void run();
   void apply(ui::Terminal& terminal, const Event& event);
-  // Publishes the state of `terminal` (nullptr once it is gone).
+  // Publishes the state of `terminal` (nullptr once it is gone) and replies
+  // to the calls it answers.
   void publish(const ui::Terminal* terminal);
-  // Waits until the state answers what the caller sent, then writes it
-  // against state `have`. REQUIRES: lock held; releases it.
-  std::string waitForState(std::unique_lock<std::mutex>& lock, int answered_box,
-                           std::chrono::milliseconds wait, int64_t have);
+
+  // A call waiting for the state that answers it.
+  struct Call {
+    uint64_t id;
+    int64_t target;    // the highest sequence number received when it came
+    int answered_box;  // the box it answered, 0 for none
+    int64_t have;
+    StateReply reply;
+  };
+  // A call whose answer is due: the states to write it from, taken under
+  // the lock and written outside it.
+  struct Due {
+    StateReply reply;
+    std::shared_ptr<const Snapshot> state, base;
+    int64_t received;
+  };
+  // Whether the published state answers `call`. REQUIRES: mutex_ held.
+  bool answers(const Call& call) const;
+  // `call` answered by the newest state. REQUIRES: mutex_ held.
+  Due due(Call& call) const;
+  // Writes the answer and hands it to the reply.
+  static void reply(Due& due);
+  // Replies at once when the state answers `call`, else leaves it waiting.
+  // REQUIRES: lock held; releases it.
+  uint64_t await(std::unique_lock<std::mutex>& lock, Call call);
 
   const std::string id_;
   const std::string owner_;
@@ -136,6 +175,8 @@ class WebSession final : private ui::FrontEnd {
   std::optional<Box> box_;  // the message box waiting for its answer
   std::optional<int> answer_;
   int last_box_ = 0;
+  std::vector<Call> calls_;  // waiting for their state, oldest first
+  uint64_t last_call_ = 0;
   bool stopping_ = false;
   bool finished_ = false;  // the thread has published its last state
   Clock::time_point last_use_;

@@ -11,8 +11,9 @@
 # (a receipt sent to a till), supplier_orders.test.mjs (a new supplier
 # order) and returns.test.mjs (a return note to a supplier),
 # pairing.test.mjs (a terminal pairing over HTTPS), camera.test.mjs
-# (scanning with Chromium's fake camera playing generated barcodes) and
-# screens.test.mjs (every screen of the demo store at phone sizes), one
+# (scanning with Chromium's fake camera playing generated barcodes),
+# screens.test.mjs (every screen of the demo store at phone sizes) and
+# dropout.test.mjs (scans through a Wi-Fi dropout and a lost answer), one
 # file after the other. The walks then run once more with the store's
 # databases in a private PostgreSQL server that scripts/pg-test-server.sh
 # starts (or the one GW_TEST_POSTGRES names).
@@ -56,7 +57,8 @@ mkdir -p "$root/artifacts"
 GW_WEB_TEST_SERVER="$server" GW_ARTIFACTS="$root/artifacts" \
   timeout 1500 node --test --test-concurrency=1 --test-timeout=300000 \
     browser.test.mjs walk.test.mjs labels.test.mjs supplier.test.mjs receipts.test.mjs \
-    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs screens.test.mjs
+    supplier_orders.test.mjs returns.test.mjs pairing.test.mjs camera.test.mjs screens.test.mjs \
+    dropout.test.mjs
 
 pg_dir="/tmp/gw-web-pg-$$"
 if [ -n "${GW_TEST_POSTGRES:-}" ]; then

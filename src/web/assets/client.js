@@ -4,7 +4,9 @@
 // fails, and the server applies each number once), and redraws from every
 // answer. Each request names the state drawn last, and the answer carries
 // only what changed since it; an answer that does not fit the state drawn
-// makes the client ask for the whole state again. Keys are taken at
+// makes the client ask for the whole state again. Without the network (a
+// Wi-Fi dropout) scans keep queueing: the page says so and counts the scans
+// waiting, and sends them, in order, once the server answers again. Keys are taken at
 // document level and go to the control the screens gave the focus to, so a
 // scan needs no tap first.
 'use strict';
@@ -28,6 +30,8 @@
   let edits = {};          // text box -> text edited in the page since the last event
   let pendingAnswer = null;
   let busy = false;
+  let inflight = null;     // the AbortController of the request on its way
+  let offline = false;     // the last request got no answer
   let retryDelay = 0;
   let formKey = '';
   let els = {};
@@ -41,6 +45,7 @@
 
   async function call(path, body) {
     const abort = new AbortController();
+    inflight = abort;
     const timer = setTimeout(() => abort.abort(), 30000);
     try {
       const res = await fetch(path, {
@@ -54,7 +59,22 @@
       return await res.json();
     } finally {
       clearTimeout(timer);
+      inflight = null;
     }
+  }
+
+  // The scans (codes ended by Enter) not yet applied by the server.
+  function waitingScans() {
+    return unacked.filter((e) => e.type === 'key' && e.code === 13).length;
+  }
+
+  function showStatus() {
+    const el = $('status');
+    el.hidden = !offline;
+    if (!offline) return;
+    const n = waitingScans();
+    el.textContent = 'Senza rete' +
+      (n ? ` – ${n} ${n === 1 ? 'lettura' : 'letture'} in attesa` : '');
   }
 
   // One request at a time: the state first, then an answer to a message box,
@@ -81,7 +101,7 @@
     try {
       const answer = await call(path, body);
       retryDelay = 0;
-      $('status').hidden = true;
+      offline = false;
       needSession = false;
       if (path === '/api/answer') pendingAnswer = null;
       receive(answer);
@@ -94,12 +114,15 @@
         if (path === '/api/events') unacked = [];
         needSession = true;
       } else {
-        $('status').hidden = false;
+        // No answer: whatever was sent is sent again, and the server
+        // applies each event once, also one whose answer was lost.
+        offline = true;
       }
       retryDelay = Math.min(Math.max(retryDelay * 2, 250), 4000);
       if (state && state.box && !pendingAnswer) drawBox(state.box);
     } finally {
       busy = false;
+      showStatus();
     }
     setTimeout(pump, retryDelay);
   }
@@ -155,6 +178,7 @@
       ev.seq = nextSeq++;
       unacked.push(ev);
     }
+    if (offline) showStatus();
     pump();
   }
 
@@ -656,6 +680,17 @@
   }, { capture: true });
   document.addEventListener('contextmenu', (e) => e.preventDefault());
   window.addEventListener('resize', () => { if (state) draw(); });
+  // The device knows it lost the network: the request on its way will not
+  // be answered. Back on the network, what waits goes at once.
+  window.addEventListener('offline', () => {
+    offline = true;
+    showStatus();
+    if (inflight) inflight.abort();
+  });
+  window.addEventListener('online', () => {
+    retryDelay = 0;
+    pump();
+  });
   $('restart').addEventListener('click', restart);
   $('pair-form').addEventListener('submit', submitPairing);
 
