@@ -69,7 +69,7 @@ constexpr std::string_view kWrongQuantity = "ATTENZIONE ! Inserire la Q.tà corr
 }  // namespace
 
 morvi08::morvi08(Terminal& terminal)
-    : Screen(terminal, kForm),
+    : EntryScreen(terminal, kForm),
       Label1(*this, kLabel1),
       eanw(*this, kEanw),
       Label6(*this, kLabel6),
@@ -106,6 +106,10 @@ morvi08::morvi08(Terminal& terminal)
   Command12.Click = [this] { svuota(); };
   Command13.Click = [this] { svuota(); };
   Command1.Click = [this] { Command1_Click(); };
+  highlightAmong({{&quanw, kWindowBackground},
+                  {&eanw, kWindowBackground},
+                  {&codcasaw, kWindowBackground},
+                  {&Command5, kActiveBorder}});
 }
 
 void morvi08::Form_Load() {
@@ -340,18 +344,6 @@ void morvi08::svuota() {
 void morvi08::Command1_Click() {
   session().ean = "";
   Unload();
-}
-
-// --- Focus ----------------------------------------------------------------
-
-void morvi08::chiaro() {
-  for (TextBox* field : {&quanw, &eanw, &codcasaw}) field->BackColor = kWindowBackground;
-  Command5.BackColor = kActiveBorder;
-}
-
-void morvi08::evidenzia(Control& control) {
-  chiaro();
-  control.BackColor = kYellow;
 }
 
 }  // namespace gw::labels

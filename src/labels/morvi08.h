@@ -12,10 +12,11 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "shared/entry_screen.h"
 
 namespace gw::labels {
 
-class morvi08 final : public ui::Screen {
+class morvi08 final : public shared::EntryScreen {
  public:
   explicit morvi08(ui::Terminal& terminal);
 
@@ -63,8 +64,6 @@ class morvi08 final : public ui::Screen {
   // fields.
   void carica();
   void caltot();
-  void chiaro();
-  void evidenzia(ui::Control& control);
   // The number of labels in quanw; nullopt when it is not one the screen
   // takes (0, a negative number, not a finite number, or from `limit` up).
   std::optional<double> etichette(std::optional<double> limit) const;

@@ -67,7 +67,7 @@ double Number(const TextBox& box) {
 }  // namespace
 
 plov09::plov09(Terminal& terminal)
-    : Screen(terminal, kForm),
+    : EntryScreen(terminal, kForm),
       descrw(*this, kDescrw),
       Label5(*this, kLabel5),
       codicew(*this, kCodicew),
@@ -100,6 +100,8 @@ plov09::plov09(Terminal& terminal)
   Command5.Click = [this] { Command5_Click(); };
   Command2.Click = [this] { Command2_Click(); };
   Command1.Click = [this] { Unload(); };
+  highlightAmong(
+      {{&collicw, kWindowBackground}, {&quanciw, kWindowBackground}, {&Command5, kButtonFace}});
 }
 
 void plov09::Form_Load() {
@@ -274,13 +276,6 @@ void plov09::riapri() {
   if (Screen* detail = OpenScreen<Screen>(terminal(), "plov10")) terminal().unload(*detail);
   Unload();
   Show("plov10");
-}
-
-void plov09::evidenzia(Control& control) {
-  collicw.BackColor = kWindowBackground;
-  quanciw.BackColor = kWindowBackground;
-  Command5.BackColor = kButtonFace;
-  control.BackColor = kYellow;
 }
 
 }  // namespace gw::supplier

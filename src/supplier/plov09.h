@@ -7,11 +7,12 @@
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
+#include "shared/entry_screen.h"
 #include "supplier/receiving.h"
 
 namespace gw::supplier {
 
-class plov09 final : public ui::Screen {
+class plov09 final : public shared::EntryScreen {
  public:
   explicit plov09(ui::Terminal& terminal);
 
@@ -54,7 +55,6 @@ class plov09 final : public ui::Screen {
   void rifiuta(ui::TextBox& box);
   // Closes this screen and the detail, then opens the detail afresh.
   void riapri();
-  void evidenzia(ui::Control& control);
 };
 
 }  // namespace gw::supplier
