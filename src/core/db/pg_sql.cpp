@@ -4,6 +4,7 @@
 #include "core/db/pg_sql.h"
 
 #include <cctype>
+#include <iterator>
 #include <map>
 
 namespace gw::db {
@@ -142,6 +143,94 @@ class Tokens {
   std::vector<size_t> at_;
 };
 
+// --- Named patterns --------------------------------------------------------
+// Each construct the translation recognises is a named pattern: a sequence
+// of tests, one for each token in turn.
+
+struct Piece {
+  enum class Test {
+    Word,        // the word `text`, in any case
+    Symbol,      // the symbol `text`
+    Comparison,  // <, <=, > or >=
+    Operand,     // any one token
+    ListStart,   // what a select-list item follows: SELECT or a comma
+    ListEnd,     // what a select-list item precedes: FROM or a comma
+  };
+  Test test;
+  std::string_view text = {};
+};
+
+constexpr Piece Word(std::string_view word) {
+  return {Piece::Test::Word, word};
+}
+constexpr Piece Symbol(std::string_view symbol) {
+  return {Piece::Test::Symbol, symbol};
+}
+constexpr Piece kOperand{Piece::Test::Operand};
+constexpr Piece kComparison{Piece::Test::Comparison};
+
+// (a, b) > (c, d), and where its parts are.
+constexpr Piece kRowComparison[] = {Symbol("("), kOperand,    Symbol(","), kOperand,
+                                    Symbol(")"), kComparison, Symbol("("), kOperand,
+                                    Symbol(","), kOperand,    Symbol(")")};
+constexpr size_t kRowLeftFirst = 1, kRowLeftSecond = 3, kRowOperator = 5, kRowRightFirst = 7,
+                 kRowRightSecond = 9;
+// SELECT *, or a star among other items.
+constexpr Piece kStarItem[] = {{Piece::Test::ListStart}, Symbol("*"), {Piece::Test::ListEnd}};
+constexpr size_t kStar = 1;
+// FROM (SELECT ...
+constexpr Piece kSubqueryInFrom[] = {Word("from"), Symbol("("), Word("select")};
+constexpr size_t kSubqueryOpen = 1;
+constexpr Piece kOrderBy[] = {Word("order"), Word("by")};
+constexpr Piece kTextWidth[] = {Symbol("("), kOperand, Symbol(")")};
+constexpr Piece kIntegerPrimaryKey[] = {Word("integer"), Word("primary"), Word("key")};
+constexpr Piece kCollateNocase[] = {Word("collate"), Word("nocase")};
+constexpr Piece kCreateTable[] = {Word("create"), Word("table")};
+constexpr Piece kAlterTable[] = {Word("alter"), Word("table")};
+constexpr Piece kCreateIndex[] = {Word("create"), Word("index")};
+constexpr Piece kCreateUniqueIndex[] = {Word("create"), Word("unique"), Word("index")};
+constexpr Piece kInsertInto[] = {Word("insert"), Word("into")};
+
+// The functions that make a query one row of totals, which has no order of
+// rows to keep.
+constexpr std::string_view kAggregates[] = {"count", "max", "min", "sum", "avg", "total"};
+
+bool IsAggregate(const Token& t) {
+  if (t.kind != Kind::Word) return false;
+  const std::string word = LowerText(t.value);
+  for (std::string_view aggregate : kAggregates)
+    if (word == aggregate) return true;
+  return false;
+}
+
+bool Fits(const Token& t, const Piece& piece) {
+  switch (piece.test) {
+    case Piece::Test::Word:
+      return IsWord(t, piece.text);
+    case Piece::Test::Symbol:
+      return IsSymbol(t, piece.text);
+    case Piece::Test::Comparison:
+      return t.kind == Kind::Symbol &&
+             (t.text == ">" || t.text == ">=" || t.text == "<" || t.text == "<=");
+    case Piece::Test::Operand:
+      return true;
+    case Piece::Test::ListStart:
+      return IsWord(t, "select") || IsSymbol(t, ",");
+    case Piece::Test::ListEnd:
+      return IsWord(t, "from") || IsSymbol(t, ",");
+  }
+  return false;
+}
+
+// The tokens from s[at] on follow `pattern`.
+template <size_t N>
+bool Matches(Tokens& s, size_t at, const Piece (&pattern)[N]) {
+  if (at + N > s.size()) return false;
+  for (size_t k = 0; k < N; ++k)
+    if (!Fits(s[at + k], pattern[k])) return false;
+  return true;
+}
+
 // Names in lower case, as the tables were created; the spelling of names
 // and aliases is kept for the result columns.
 void TranslateNamesAndParameters(Tokens& s, TranslatedSql& out) {
@@ -169,11 +258,10 @@ std::string TableName(const Token& t) {
 
 // SELECT ... * FROM table: the table's columns without the row identity.
 void ExpandStars(Tokens& s, const ColumnLister& columns, TranslatedSql& out) {
-  for (size_t i = 1; i + 1 < s.size(); ++i) {
+  for (size_t at = 0; at < s.size(); ++at) {
+    if (!Matches(s, at, kStarItem)) continue;
+    const size_t i = at + kStar;
     Token& star = s[i];
-    if (!IsSymbol(star, "*")) continue;
-    if (!(IsWord(s[i - 1], "select") || IsSymbol(s[i - 1], ","))) continue;
-    if (!(IsWord(s[i + 1], "from") || IsSymbol(s[i + 1], ","))) continue;
     size_t from = i + 1;
     while (from < s.size() && !(IsWord(s[from], "from") && s[from].group == star.group)) ++from;
     if (from + 1 >= s.size()) continue;
@@ -195,32 +283,31 @@ void ExpandStars(Tokens& s, const ColumnLister& columns, TranslatedSql& out) {
 // (a, b) > (c, d) written out, as the store's text comparison has no row
 // form; the first key alone bounds the range, so an index on it serves.
 void SpellOutRowComparisons(Tokens& s) {
-  for (size_t i = 0; i + 10 < s.size(); ++i) {
-    if (!IsSymbol(s[i], "(") || !IsSymbol(s[i + 2], ",") || !IsSymbol(s[i + 4], ")") ||
-        !IsSymbol(s[i + 6], "(") || !IsSymbol(s[i + 8], ",") || !IsSymbol(s[i + 10], ")"))
-      continue;
-    const std::string op = s[i + 5].text;
-    if (op != ">" && op != ">=" && op != "<" && op != "<=") continue;
-    const std::string& a = s[i + 1].text;
-    const std::string& b = s[i + 3].text;
-    const std::string& c = s[i + 7].text;
-    const std::string& d = s[i + 9].text;
+  constexpr size_t kLength = std::size(kRowComparison);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!Matches(s, i, kRowComparison)) continue;
+    const std::string op = s[i + kRowOperator].text;
+    const std::string a = s[i + kRowLeftFirst].text;
+    const std::string b = s[i + kRowLeftSecond].text;
+    const std::string c = s[i + kRowRightFirst].text;
+    const std::string d = s[i + kRowRightSecond].text;
     const std::string strict = op.substr(0, 1);
     s[i].text = "(" + a + " " + strict + "= " + c + " AND (" + a + " " + strict + " " + c +
                 " OR (" + a + " = " + c + " AND " + b + " " + op + " " + d + ")))";
-    for (size_t j = i + 1; j <= i + 10; ++j) {
+    for (size_t j = i + 1; j < i + kLength; ++j) {
       s[j].text.clear();
       s[j].before.clear();
       s[j].after.clear();
     }
-    i += 10;
+    i += kLength - 1;
   }
 }
 
 // A subquery in FROM is named, as PostgreSQL wants it.
 void NameSubqueries(Tokens& s) {
-  for (size_t i = 1; i + 1 < s.size(); ++i) {
-    if (!IsSymbol(s[i], "(") || !IsWord(s[i - 1], "from") || !IsWord(s[i + 1], "select")) continue;
+  for (size_t at = 0; at < s.size(); ++at) {
+    if (!Matches(s, at, kSubqueryInFrom)) continue;
+    const size_t i = at + kSubqueryOpen;
     size_t close = s.matching(i);
     if (close >= s.size()) continue;
     const bool named = close + 1 < s.size() &&
@@ -244,12 +331,7 @@ void OrderByRowIdentity(Tokens& s, const ColumnLister& columns) {
     for (size_t j = i + 1; j < s.size(); ++j) {
       const Token& t = s[j];
       if (IsSymbol(t, "(")) {
-        if (depth == 0 && j > 0 && s[j - 1].kind == Kind::Word && !from) {
-          const std::string word = LowerText(s[j - 1].value);
-          if (word == "count" || word == "max" || word == "min" || word == "sum" || word == "avg" ||
-              word == "total")
-            plain = false;
-        }
+        if (depth == 0 && j > 0 && !from && IsAggregate(s[j - 1])) plain = false;
         ++depth;
       }
       if (IsSymbol(t, ")") && --depth < 0) {
@@ -288,7 +370,7 @@ void OrderByRowIdentity(Tokens& s, const ColumnLister& columns) {
 // result column's alias sorts by that column's expression.
 void TranslateOrderBy(Tokens& s) {
   for (size_t i = 0; i + 1 < s.size(); ++i) {
-    if (!IsWord(s[i], "order") || !IsWord(s[i + 1], "by")) continue;
+    if (!Matches(s, i, kOrderBy)) continue;
     const int group = s[i].group;
     // The aliases of this group's select list.
     std::map<std::string, std::string> aliases;
@@ -360,14 +442,13 @@ void TranslateTableDefinition(Tokens& s, bool create) {
       t.text = kStoreText;
     } else if (word == "varchar" || word == "char") {
       t.text = kStoreText;
-      if (i + 3 < s.size() && IsSymbol(s[i + 1], "(") && IsSymbol(s[i + 3], ")")) {
-        for (size_t j = i + 1; j <= i + 3; ++j) s[j].text.clear();
+      if (Matches(s, i + 1, kTextWidth)) {
+        for (size_t j = i + 1; j <= i + std::size(kTextWidth); ++j) s[j].text.clear();
       }
-    } else if (word == "integer" && i + 2 < s.size() && IsWord(s[i + 1], "primary") &&
-               IsWord(s[i + 2], "key")) {
+    } else if (Matches(s, i, kIntegerPrimaryKey)) {
       // The embedded engine numbers such a key itself.
       t.text = "bigint GENERATED BY DEFAULT AS IDENTITY";
-    } else if (word == "collate" && i + 1 < s.size() && IsWord(s[i + 1], "nocase")) {
+    } else if (Matches(s, i, kCollateNocase)) {
       t.text.clear();
       s[i + 1].text.clear();
     }
@@ -420,11 +501,11 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
       any = true;
       selects_only = selects_only && IsWord(s[0], "select");
       TranslateNamesAndParameters(s, out);
-      const bool create_table = s.size() > 1 && IsWord(s[0], "create") && IsWord(s[1], "table");
-      const bool alter_table = s.size() > 1 && IsWord(s[0], "alter") && IsWord(s[1], "table");
+      const bool create_table = Matches(s, 0, kCreateTable);
+      const bool alter_table = Matches(s, 0, kAlterTable);
+      // An index statement names the index and its table after these words.
       const bool create_index =
-          s.size() > 2 && IsWord(s[0], "create") &&
-          (IsWord(s[1], "index") || (IsWord(s[1], "unique") && IsWord(s[2], "index")));
+          s.size() > 2 && (Matches(s, 0, kCreateIndex) || Matches(s, 0, kCreateUniqueIndex));
       if (create_table || alter_table) {
         TranslateTableDefinition(s, create_table);
       } else if (create_index) {
@@ -438,7 +519,7 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
         OrderByRowIdentity(s, columns);
         SpellOutRowComparisons(s);
         TranslateOrderBy(s);
-        if (s.size() > 2 && IsWord(s[0], "insert") && IsWord(s[1], "into")) {
+        if (s.size() > 2 && Matches(s, 0, kInsertInto)) {
           bool has_rowid = false;
           for (const auto& column : columns(TableName(s[2])))
             has_rowid = has_rowid || column.first == kPostgresRowid;

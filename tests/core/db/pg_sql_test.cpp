@@ -60,6 +60,63 @@ TEST(PostgresSqlTest, TranslatesTheStatementsOfTheStore) {
   for (const Case& c : cases) EXPECT_EQ(TranslateToPostgres(c.sql, Columns).sql, c.translated);
 }
 
+// One case for each construct the translation recognises, and for what
+// looks like one but is not.
+TEST(PostgresSqlTest, RecognisesEachConstruct) {
+  struct Case {
+    const char* construct;
+    const char* sql;
+    const char* translated;
+  } cases[] = {
+      {"row comparison <=", "SELECT a FROM x WHERE (k, rowid) <= (?, ?)",
+       "SELECT a FROM x WHERE (k <= $1 AND (k < $1 OR (k = $1 AND rowid <= $2)))    "},
+      {"row comparison of three is left alone", "SELECT a FROM x WHERE (k, j, rowid) > (?, ?, ?)",
+       "SELECT a FROM x WHERE (k, j, rowid) > ($1, $2, $3)"},
+      {"parentheses compared with = are left alone", "SELECT a FROM x WHERE (k, rowid) = (?, ?)",
+       "SELECT a FROM x WHERE (k, rowid) = ($1, $2)"},
+      {"star after a comma", "SELECT oper, * FROM ordine",
+       "SELECT oper, \"eanrig\", \"oper\" FROM ordine ORDER BY rowid"},
+      {"star over a join is left alone", "SELECT * FROM ordine JOIN testa ON 1 = 1",
+       "SELECT * FROM ordine JOIN testa ON 1 = 1"},
+      {"star of two tables is left alone", "SELECT * FROM ordine, testa",
+       "SELECT * FROM ordine, testa"},
+      {"count star is left alone", "SELECT count(*) FROM ordine", "SELECT count(*) FROM ordine"},
+      {"a named subquery keeps its name",
+       "SELECT oper FROM (SELECT oper FROM ordine) AS sub ORDER BY oper",
+       "SELECT oper FROM (SELECT oper FROM ordine ORDER BY rowid) AS sub ORDER BY gw.sortkey(oper) "
+       "NULLS FIRST"},
+      {"a subquery before WHERE is named",
+       "SELECT oper FROM (SELECT oper FROM ordine) WHERE oper > 1",
+       "SELECT oper FROM (SELECT oper FROM ordine ORDER BY rowid) AS gw_sub3 WHERE oper > 1"},
+      {"count is an aggregate", "SELECT count(oper) FROM ordine", "SELECT count(oper) FROM ordine"},
+      {"min is an aggregate", "SELECT min(oper) FROM ordine", "SELECT min(oper) FROM ordine"},
+      {"sum is an aggregate", "SELECT sum(oper) FROM ordine", "SELECT sum(oper) FROM ordine"},
+      {"avg is an aggregate", "SELECT avg(oper) FROM ordine", "SELECT avg(oper) FROM ordine"},
+      {"total is an aggregate", "SELECT total(oper) FROM ordine", "SELECT total(oper) FROM ordine"},
+      {"other functions keep the order rows were added", "SELECT trim(oper) FROM ordine",
+       "SELECT trim(oper) FROM ordine ORDER BY rowid"},
+      {"ORDER BY with LIMIT", "SELECT oper FROM ordine ORDER BY oper DESC, eanrig LIMIT 1",
+       "SELECT oper FROM ordine ORDER BY gw.sortkey(oper) DESC NULLS LAST, gw.sortkey(eanrig) "
+       "NULLS FIRST LIMIT 1"},
+      {"LIMIT without ORDER BY", "SELECT oper FROM ordine LIMIT 1",
+       "SELECT oper FROM ordine ORDER BY rowid LIMIT 1"},
+      {"unique index", "CREATE UNIQUE INDEX i ON ordine (oper, eanrig)",
+       "CREATE UNIQUE INDEX i ON ordine (gw.sortkey(oper) NULLS FIRST, gw.sortkey(eanrig) NULLS "
+       "FIRST)"},
+      {"alter table", "ALTER TABLE ordine ADD COLUMN nota VARCHAR(20)",
+       "ALTER TABLE ordine ADD COLUMN nota text COLLATE \"C\""},
+      {"insert that returns already", "INSERT INTO ordine (oper) VALUES (?) RETURNING oper",
+       "INSERT INTO ordine (oper) VALUES ($1) RETURNING oper"},
+      {"insert into a table without row identity", "INSERT INTO codean (eanare) VALUES (?)",
+       "INSERT INTO codean (eanare) VALUES ($1)"},
+      {"begin immediate", "BEGIN IMMEDIATE", "BEGIN "},
+      {"numbered parameters", "SELECT a FROM x WHERE a = ?2 AND b = ?1",
+       "SELECT a FROM x WHERE a = $2 AND b = $1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TranslateToPostgres(c.sql, Columns).sql, c.translated) << c.construct;
+}
+
 TEST(PostgresSqlTest, KeepsTheSpellingOfResultNamesAndCountsParameters) {
   TranslatedSql t = TranslateToPostgres(
       "SELECT [eanare] as Ean, * FROM invmo WHERE a = ? AND b = ? AND c = ?", Columns);
