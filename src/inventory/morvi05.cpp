@@ -11,7 +11,6 @@
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
 #include "lookup/article_lookup.h"
-#include "lookup/keypad.h"
 #include "shared/code_rules.h"
 #include "shared/variable_price.h"
 
@@ -222,10 +221,10 @@ morvi05::morvi05(Terminal& terminal)
   quanw.GotFocus = [this] { evidenzia(quanw); };
   quanw.KeyPress = [this](int& key) { quanw_KeyPress(key); };
   quanw.Click = [this] { quanw.setText(""); };
-  lookup::WireKeypad(quanw,
-                     {&Command4, &Command6, &Command7, &Command8, &Command9, &Command11, &Command2,
-                      &Command3, &Command10, &Command16, &Command14},
-                     Command15);
+  wireKeypad(quanw,
+             {&Command4, &Command6, &Command7, &Command8, &Command9, &Command11, &Command2,
+              &Command3, &Command10, &Command16, &Command14},
+             Command15);
   Command5.GotFocus = [this] { evidenzia(Command5); };
   Command5.Click = [this] { Command5_Click(); };
   Command12.Click = [this] { Command12_Click(); };

@@ -20,4 +20,11 @@ void EntryScreen::evidenzia(ui::Control& control) {
   control.BackColor = ui::kYellow;
 }
 
+void EntryScreen::wireKeypad(ui::TextBox& quanw, std::initializer_list<ui::Button*> keys,
+                             ui::Button& canc) {
+  for (ui::Button* key : keys)
+    key->Click = [&quanw, key] { quanw.setText(quanw.Text() + key->Caption); };
+  canc.Click = [&quanw] { quanw.setText(""); };
+}
+
 }  // namespace gw::shared

@@ -3,8 +3,9 @@
 // the next scan or key goes. Each screen names the controls the highlight
 // moves between, with the colour each has when the highlight is elsewhere;
 // the procedures keep the screens' names, `chiaro` and `evidenzia`. The
-// keypad is lookup::WireKeypad, the code rules shared/code_rules.h and the
-// variable-price lookup shared/variable_price.h.
+// screens with a keypad on the screen wire it here too. The code rules are
+// in shared/code_rules.h, the variable-price lookup in
+// shared/variable_price.h.
 #pragma once
 
 #include <initializer_list>
@@ -32,6 +33,11 @@ class EntryScreen : public ui::Screen {
   void chiaro();
   // chiaro, then `control` yellow.
   void evidenzia(ui::Control& control);
+
+  // The numeric keypad: each key appends its caption to the quantity field
+  // ("," is the decimal separator) and `canc` empties it.
+  static void wireKeypad(ui::TextBox& quanw, std::initializer_list<ui::Button*> keys,
+                         ui::Button& canc);
 
  private:
   std::vector<Resting> resting_;
