@@ -163,28 +163,27 @@ std::unique_ptr<httplib::ClientImpl> Connect(int port, const std::string& ca) {
 
 using Client = httplib::ClientImpl;
 
-// Runs `kTerminals` threads; each gets its own keep-alive connection and
-// calls `scan(client, terminal, i)` for i = 1..scans, timing each call.
-Figures Load(int port, const std::string& ca, int scans,
-             const std::function<Terminal(Client&, int)>& open,
-             const std::function<bool(Client&, Terminal&, int, int)>& scan) {
-  std::vector<std::vector<double>> times(kTerminals);
+// Runs `terminals` threads; each makes its scanner with `start(t)` (untimed)
+// and calls it for i = 1..scans after the warm-up, timing each call. A
+// scanner answers false when its scan went wrong.
+Figures TimeScans(int terminals, int scans,
+                  const std::function<std::function<bool(int)>(int)>& start) {
+  std::vector<std::vector<double>> times(terminals);
   std::atomic<bool> complete = true;
   const auto deadline = Clock::now() + kPhaseLimit;
   std::vector<std::thread> threads;
-  for (int t = 0; t < kTerminals; ++t) {
+  for (int t = 0; t < terminals; ++t) {
     threads.emplace_back([&, t] {
-      auto client = Connect(port, ca);
-      Terminal terminal = open(*client, t);
+      const std::function<bool(int)> scan = start(t);
       for (int i = 1; i <= kWarmUp + scans && Clock::now() < deadline; ++i) {
-        auto start = Clock::now();
-        if (!scan(*client, terminal, t, i)) {
+        auto begin = Clock::now();
+        if (!scan(i)) {
           complete = false;
           return;
         }
         if (i > kWarmUp)
           times[t].push_back(
-              std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+              std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
       }
       if (static_cast<int>(times[t].size()) < scans) complete = false;
     });
@@ -196,44 +195,37 @@ Figures Load(int port, const std::string& ca, int scans,
   return figures;
 }
 
+// `kTerminals` terminals, each on its own keep-alive connection, calling
+// `scan(client, terminal, t, i)`.
+Figures Load(int port, const std::string& ca, int scans,
+             const std::function<Terminal(Client&, int)>& open,
+             const std::function<bool(Client&, Terminal&, int, int)>& scan) {
+  return TimeScans(kTerminals, scans, [&](int t) -> std::function<bool(int)> {
+    auto client = std::shared_ptr<Client>(Connect(port, ca));
+    auto terminal = std::make_shared<Terminal>(open(*client, t));
+    return [&scan, client, terminal, t](int i) { return scan(*client, *terminal, t, i); };
+  });
+}
+
 // The same scans as the HTTP runs, by `terminals` threads each on a session
 // of its own in this process: the events through the session interface,
 // the answer built against the state of the previous one, no HTTP.
 Figures InProcess(const std::filesystem::path& dir, const ui::ScreenRegistry& screens,
                   int terminals, int scans) {
   web::SessionTable table(screens, dir, std::chrono::hours(1));
-  std::vector<std::vector<double>> times(terminals);
-  std::atomic<bool> complete = true;
-  const auto deadline = Clock::now() + kPhaseLimit;
   const auto wait = std::chrono::milliseconds(10000);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < terminals; ++t) {
-    threads.emplace_back([&, t] {
-      std::shared_ptr<web::WebSession> session = table.create();
-      std::string version = FieldOf(session->post({}, wait), "version");
-      for (int i = 1; i <= kWarmUp + scans && Clock::now() < deadline; ++i) {
-        auto start = Clock::now();
-        std::vector<web::Event> events(2);
-        events[0] = {.seq = 2 * i - 1, .kind = web::Event::Kind::Type, .text = Ean(t, i)};
-        events[1] = {.seq = 2 * i, .kind = web::Event::Kind::Key, .code = 13};
-        std::string answer = session->post(std::move(events), wait, std::stoll(version));
-        version = FieldOf(answer, "version");
-        if (answer.find("\"seq\":" + std::to_string(2 * i) + ",") == std::string::npos) {
-          complete = false;
-          return;
-        }
-        if (i > kWarmUp)
-          times[t].push_back(
-              std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-      }
-      if (static_cast<int>(times[t].size()) < scans) complete = false;
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  Figures figures;
-  for (auto& v : times) figures.micros.insert(figures.micros.end(), v.begin(), v.end());
-  figures.complete = complete;
-  return figures;
+  return TimeScans(terminals, scans, [&](int t) -> std::function<bool(int)> {
+    std::shared_ptr<web::WebSession> session = table.create();
+    auto version = std::make_shared<std::string>(FieldOf(session->post({}, wait), "version"));
+    return [session, version, wait, t](int i) {
+      std::vector<web::Event> events(2);
+      events[0] = {.seq = 2 * i - 1, .kind = web::Event::Kind::Type, .text = Ean(t, i)};
+      events[1] = {.seq = 2 * i, .kind = web::Event::Kind::Key, .code = 13};
+      std::string answer = session->post(std::move(events), wait, std::stoll(*version));
+      *version = FieldOf(answer, "version");
+      return answer.find("\"seq\":" + std::to_string(2 * i) + ",") != std::string::npos;
+    };
+  });
 }
 
 // Connections from 127.0.0.2 that each loop a wrong pairing code over

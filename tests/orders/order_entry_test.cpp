@@ -21,30 +21,7 @@ std::string Line(bool postgres) {
          " FROM ordine";
 }
 
-class OrderEntryTest : public OrderStoreTest {
- protected:
-  void SetUp() override {
-    // The store lists the code under one article, the working database
-    // under another: the line takes its code from the working database,
-    // as its price does, and its description from the store's article.
-    sql(R"(
-INSERT INTO articolo (codart, desart, imbart, przart, ivart, quantiuo, colliuo)
-  VALUES (1234567, 'BISCOTTI AL BURRO 350G', 6, 0.60, 4, 0, 2);
-INSERT INTO codean (eanare, codare) VALUES ('8001234567897', 1234567);
-)");
-    sql("vorsa/dati.mdb", R"(
-INSERT INTO codean (eanare, codare) VALUES ('8001234567897', 7654321);
-INSERT INTO listi01 (codart, przpub, ivart, cofart) VALUES (7654321, 1.29, 20, 0.69);
-)");
-  }
-
-  void scan(morvi02& entry, const char* code) {
-    t.terminal.paste(entry.eanw, code);
-    t.terminal.pressKey(entry.eanw, 13);
-  }
-
-  Session t{dir(), "T"};
-};
+using OrderEntryTest = OrderEntryStoreTest;
 
 TEST_F(OrderEntryTest, ScannedCodeWithItsPacksStoresEveryField) {
   morvi02& entry = t.start<morvi02>("morvi02");

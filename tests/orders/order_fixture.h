@@ -16,6 +16,7 @@
 #include "core/db/engine.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
+#include "orders/morvi02.h"
 #include "orders/order_screens.h"
 #include "support/test_data.h"
 
@@ -132,6 +133,31 @@ class OrderStoreTest : public testing::Test {
 
   gw::test::TestData data_;
   std::unique_ptr<db::Connection> store_;
+};
+
+// Order entry on a store that lists one code under one article and the
+// working database under another: the line takes its code and price from
+// the working database and its description from the store's article.
+class OrderEntryStoreTest : public OrderStoreTest {
+ protected:
+  void SetUp() override {
+    sql(R"(
+INSERT INTO articolo (codart, desart, imbart, przart, ivart, quantiuo, colliuo)
+  VALUES (1234567, 'BISCOTTI AL BURRO 350G', 6, 0.60, 4, 0, 2);
+INSERT INTO codean (eanare, codare) VALUES ('8001234567897', 1234567);
+)");
+    sql("vorsa/dati.mdb", R"(
+INSERT INTO codean (eanare, codare) VALUES ('8001234567897', 7654321);
+INSERT INTO listi01 (codart, przpub, ivart, cofart) VALUES (7654321, 1.29, 20, 0.69);
+)");
+  }
+
+  void scan(morvi02& entry, const char* code) {
+    t.terminal.paste(entry.eanw, code);
+    t.terminal.pressKey(entry.eanw, 13);
+  }
+
+  Session t{dir(), "T"};
 };
 
 }  // namespace gw::orders::test

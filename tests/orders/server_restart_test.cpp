@@ -22,7 +22,7 @@ void Server(const std::string& action) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-class ServerRestartTest : public OrderStoreTest {
+class ServerRestartTest : public OrderEntryStoreTest {
  protected:
   static void SetUpTestSuite() {
     ::unsetenv("GW_TEST_POSTGRES");
@@ -32,25 +32,6 @@ class ServerRestartTest : public OrderStoreTest {
     ::setenv("GW_TEST_ENGINE", "postgres", 1);
   }
   static void TearDownTestSuite() { Server("stop"); }
-
-  void SetUp() override {
-    sql(R"(
-INSERT INTO articolo (codart, desart, imbart, przart, ivart, quantiuo, colliuo)
-  VALUES (1234567, 'BISCOTTI AL BURRO 350G', 6, 0.60, 4, 0, 2);
-INSERT INTO codean (eanare, codare) VALUES ('8001234567897', 1234567);
-)");
-    sql("vorsa/dati.mdb", R"(
-INSERT INTO codean (eanare, codare) VALUES ('8001234567897', 7654321);
-INSERT INTO listi01 (codart, przpub, ivart, cofart) VALUES (7654321, 1.29, 20, 0.69);
-)");
-  }
-
-  void scan(morvi02& entry, const char* code) {
-    t.terminal.paste(entry.eanw, code);
-    t.terminal.pressKey(entry.eanw, 13);
-  }
-
-  Session t{dir(), "T"};
 };
 
 TEST_F(ServerRestartTest, NextScanAfterARestartShowsTheArticle) {
