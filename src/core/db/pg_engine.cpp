@@ -31,6 +31,11 @@ constexpr const char* kLockTimeout = "15s";
 // terminal runs again, up to this many times.
 constexpr int kConflictRetries = 5;
 
+// Writes a transaction sends before it reads their answers: a bound on
+// what waits in memory, not on the round trips, which libpq's sending
+// overlaps with reading.
+constexpr size_t kPipelineWindow = 500;
+
 // How long the program waits for the server to come back (a restart)
 // before it gives up asking what became of a COMMIT whose answer was lost.
 constexpr auto kInDoubtPatience = std::chrono::seconds(15);
@@ -374,6 +379,7 @@ class PgConnection final : public Connection {
   }
 
   ~PgConnection() override {
+    pipelining_ = false;
     cache_.clear();
     *open_ = false;
     PQfinish(conn_);
@@ -381,6 +387,7 @@ class PgConnection final : public Connection {
 
   std::shared_ptr<Statement> prepare(std::string_view sql) override {
     if (std::shared_ptr<Statement> idle = cache_.reuse(sql)) return idle;
+    settle();
     ensureConnected();
     TranslatedSql translated = translate(sql);
     std::string name = "gw" + std::to_string(++statements_);
@@ -395,6 +402,7 @@ class PgConnection final : public Connection {
     if (word == "begin immediate" || word == "begin") return begin(word == "begin immediate");
     if (word == "commit") return commit();
     if (word == "rollback") return rollback();
+    settle();
     ensureConnected();
     TranslatedSql translated = translate(sql);
     if (translated.parameters > 0) throw Error("Parametri in un testo senza valori.");
@@ -410,8 +418,15 @@ class PgConnection final : public Connection {
     tables_.clear();
   }
 
-  int64_t lastInsertRowid() const override { return last_rowid_; }
-  int changes() const override { return changes_; }
+  // Both wait for the answers of the writes sent ahead.
+  int64_t lastInsertRowid() const override {
+    const_cast<PgConnection*>(this)->settle();
+    return last_rowid_;
+  }
+  int changes() const override {
+    const_cast<PgConnection*>(this)->settle();
+    return changes_;
+  }
   bool inTransaction() const override {
     PGTransactionStatusType status = PQtransactionStatus(conn_);
     return broken_transaction_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR ||
@@ -469,13 +484,14 @@ class PgConnection final : public Connection {
     // A statement of a connection since opened again is gone with it; one
     // that cannot be closed now (the transaction failed) is closed with the
     // connection.
-    if (statement.epoch != epoch_ || PQstatus(conn_) != CONNECTION_OK) return;
+    if (statement.epoch != epoch_ || PQstatus(conn_) != CONNECTION_OK || pipelining_) return;
     Result done(PQexec(conn_, ("DEALLOCATE " + statement.name()).c_str()), PQclear);
   }
 
   // Prepares a statement on the server unless this life of the connection
   // has it already.
   void ensurePrepared(PgStatement& statement) {
+    settle();
     for (bool repeated = false;; repeated = true) {
       ensureConnected();
       if (statement.epoch == epoch_) return;
@@ -497,6 +513,7 @@ class PgConnection final : public Connection {
   // trouble the clerk. A read whose connection broke runs again once on a
   // new one.
   PGresult* runPrepared(PgStatement& statement, const std::vector<const char*>& values) {
+    settle();
     const bool reads_only = statement.translated().reads_only;
     bool repeated = false;
     for (int attempt = 0;; ++attempt) {
@@ -518,8 +535,81 @@ class PgConnection final : public Connection {
     }
   }
 
+  // A write of a transaction goes into libpq's pipeline without waiting
+  // for its answer, so that a confirmation's thousands of writes do not
+  // wait on a round trip each. The answers are read, and the first failure
+  // thrown, before anything else is asked of the server (settle()): the
+  // transaction fails as a whole all the same, only the statement that
+  // reports it is a later one. False when the write must run as usual.
+  bool sendDeferred(PgStatement& statement, const std::vector<const char*>& values) {
+    if (!statement.translated().deferrable || broken_transaction_) return false;
+    if (!pipelining_) {
+      if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_INTRANS)
+        return false;
+      ensurePrepared(statement);
+      if (PQenterPipelineMode(conn_) != 1) return false;
+      pipelining_ = true;
+    } else if (statement.epoch != epoch_) {
+      settle();
+      return false;
+    }
+    if (PQsendQueryPrepared(conn_, statement.name().c_str(), static_cast<int>(values.size()),
+                            values.data(), nullptr, nullptr, 0) != 1)
+      pipelineLost();
+    sent_.push_back(statement.translated().returns_rowid);
+    if (sent_.size() >= kPipelineWindow) readPipeline(false);
+    return true;
+  }
+
+  // Reads the answers of every write sent ahead and leaves pipeline mode.
+  void settle() {
+    if (pipelining_) readPipeline(true);
+  }
+
  private:
+  // Marks the end of what was sent and reads its answers, in order: each
+  // write's count and row identity as if it had run alone. The first
+  // failure (the server skips the rest) is thrown once all are read.
+  void readPipeline(bool leave) {
+    if (PQpipelineSync(conn_) != 1) pipelineLost();
+    std::string failure;
+    size_t answered = 0;
+    for (;;) {
+      PGresult* result = PQgetResult(conn_);
+      if (!result) {
+        if (PQstatus(conn_) == CONNECTION_BAD) pipelineLost();
+        continue;
+      }
+      const ExecStatusType status = PQresultStatus(result);
+      if (status == PGRES_PIPELINE_SYNC) {
+        PQclear(result);
+        break;
+      }
+      if (status == PGRES_FATAL_ERROR && failure.empty()) failure = ErrorText(result, conn_);
+      if (Succeeded(result) && answered < sent_.size()) noteWrite(result, sent_[answered]);
+      ++answered;
+      PQclear(result);
+      if (PQstatus(conn_) == CONNECTION_BAD) pipelineLost();
+    }
+    sent_.clear();
+    if (leave) {
+      PQexitPipelineMode(conn_);
+      pipelining_ = false;
+    }
+    if (!failure.empty()) throw Error(failure);
+  }
+
+  // The connection broke with writes of the transaction sent: the
+  // transaction is gone with it.
+  [[noreturn]] void pipelineLost() {
+    sent_.clear();
+    pipelining_ = false;
+    connectionLost(true, false, true);
+    throw Error(lost_text_);
+  }
+
   void run(const std::string& sql) {
+    settle();
     Result result(PQexec(conn_, sql.c_str()), PQclear);
     if (!Succeeded(result.get())) throw Error(ErrorText(result.get(), conn_));
   }
@@ -585,6 +675,7 @@ class PgConnection final : public Connection {
   // trip; either way the transaction's identity, so that a COMMIT whose
   // answer is lost can be looked up.
   void begin(bool immediate) {
+    settle();
     const std::string sql =
         std::string("BEGIN; SELECT ") +
         (immediate ? "pg_catalog.pg_advisory_xact_lock(" + std::to_string(LockKey(schema_)) + "), "
@@ -610,6 +701,7 @@ class PgConnection final : public Connection {
   }
 
   void commit() {
+    settle();
     if (broken_transaction_) {
       broken_transaction_ = false;
       throw Error(lost_text_);
@@ -626,6 +718,11 @@ class PgConnection final : public Connection {
   }
 
   void rollback() {
+    try {
+      settle();
+    } catch (const Error&) {
+      // The transaction is being undone: what failed in it no longer matters.
+    }
     if (broken_transaction_) {
       broken_transaction_ = false;
       return;
@@ -678,6 +775,7 @@ class PgConnection final : public Connection {
   const std::vector<std::pair<std::string, std::string>>& tableColumns(const std::string& table) {
     auto known = columns_.find(table);
     if (known != columns_.end()) return known->second;
+    settle();
     std::vector<std::pair<std::string, std::string>> list;
     std::string qualified = QuotedName(table);
     const char* values[] = {qualified.c_str()};
@@ -701,6 +799,7 @@ class PgConnection final : public Connection {
   std::pair<std::string, std::vector<std::string>>& tableNames(Oid table) {
     auto known = tables_.find(table);
     if (known != tables_.end()) return known->second;
+    settle();
     std::string oid = std::to_string(table);
     const char* values[] = {oid.c_str()};
     Result result(PQexecParams(conn_,
@@ -734,6 +833,10 @@ class PgConnection final : public Connection {
   uint64_t statements_ = 0;
   int64_t last_rowid_ = 0;
   int changes_ = 0;
+  // In libpq's pipeline mode with the writes in sent_ (whether each
+  // returns its row identity) not answered yet.
+  bool pipelining_ = false;
+  std::vector<bool> sent_;
   std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> columns_;
   std::unordered_map<Oid, std::pair<std::string, std::vector<std::string>>> tables_;
   StatementCache<PgStatement> cache_;
@@ -765,6 +868,10 @@ bool PgStatement::step() {
   if (!result_) {
     std::vector<const char*> values(params_.size());
     for (size_t i = 0; i < params_.size(); ++i) values[i] = null_[i] ? nullptr : params_[i].c_str();
+    if (connection_.sendDeferred(*this, values)) {
+      done_ = true;
+      return false;
+    }
     result_.reset(connection_.runPrepared(*this, values), PQclear);
     connection_.noteWrite(result_.get(), sql_.returns_rowid);
     row_ = -1;

@@ -492,6 +492,8 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
   std::vector<Token> tokens = Tokenize(sql);
   TranslatedSql out;
   bool selects_only = true, any = false;
+  int statements = 0;
+  bool writes = false, returning = false;
   size_t begin = 0;
   while (begin < tokens.size()) {
     size_t end = begin;
@@ -499,7 +501,13 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
     Tokens s(tokens, begin, end);
     if (s.size() > 0) {
       any = true;
+      ++statements;
       selects_only = selects_only && IsWord(s[0], "select");
+      writes = IsWord(s[0], "insert") || IsWord(s[0], "update") || IsWord(s[0], "delete");
+      bool returns_rows = false;
+      for (size_t i = 0; i < s.size(); ++i)
+        returns_rows = returns_rows || IsWord(s[i], "returning");
+      returning = returning || returns_rows;
       TranslateNamesAndParameters(s, out);
       const bool create_table = Matches(s, 0, kCreateTable);
       const bool alter_table = Matches(s, 0, kAlterTable);
@@ -523,9 +531,7 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
           bool has_rowid = false;
           for (const auto& column : columns(TableName(s[2])))
             has_rowid = has_rowid || column.first == kPostgresRowid;
-          bool returning = false;
-          for (size_t i = 0; i < s.size(); ++i) returning = returning || IsWord(s[i], "returning");
-          if (has_rowid && !returning) {
+          if (has_rowid && !returns_rows) {
             s[s.size() - 1].after += " RETURNING " + std::string(kPostgresRowid);
             out.returns_rowid = true;
           }
@@ -535,6 +541,7 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
     begin = end + 1;
   }
   out.reads_only = any && selects_only;
+  out.deferrable = statements == 1 && writes && !returning;
   for (const Token& t : tokens) {
     out.sql += t.before;
     out.sql += t.text;

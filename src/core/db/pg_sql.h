@@ -34,6 +34,10 @@ struct TranslatedSql {
   // Every statement of the text is a SELECT: running it again changes
   // nothing.
   bool reads_only = false;
+  // One INSERT, UPDATE or DELETE whose rows nobody reads (an INSERT's own
+  // row identity aside): a transaction may send it without waiting for its
+  // answer.
+  bool deferrable = false;
   // Result column names as the text spells them, by their lower-case form.
   std::map<std::string, std::string> spelling;
 };

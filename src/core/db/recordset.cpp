@@ -226,6 +226,67 @@ const std::string& AheadClause() {
   return clause;
 }
 
+// On PostgreSQL every key goes in one parameter, a JSON array of the keys
+// as the engine reads them, and each is found through the key's index:
+// one query for a confirmation's thousand codes.
+constexpr size_t kAheadArrayKeys = 1000;
+
+const char* AheadArrayClause(FieldType type) {
+  static const auto clause = [](const char* engine_type) {
+    return std::string(
+               " WHERE gw.sortkey(@) OPERATOR(pg_catalog.=) ANY (SELECT gw.sortkey(CAST(k AS ") +
+           engine_type +
+           ")) FROM pg_catalog.json_array_elements_text(CAST(?1 AS json)) AS k) ORDER BY @, "
+           "rowid";
+  };
+  static const std::string small = clause("smallint"), whole = clause("integer"),
+                           fixed = clause("numeric"), real = clause("double precision"),
+                           text = clause("text");
+  switch (type) {
+    case FieldType::Integer:
+      return small.c_str();
+    case FieldType::Long:
+      return whole.c_str();
+    case FieldType::Currency:
+      return fixed.c_str();
+    case FieldType::Number:
+      return real.c_str();
+    case FieldType::Text:
+    case FieldType::Date:
+    case FieldType::Memo:
+      break;
+  }
+  return text.c_str();
+}
+
+// A key as the engine takes a parameter, in a JSON string.
+void AppendJsonKey(std::string& json, const Value& key) {
+  std::string text;
+  if (key.kind() == Value::Kind::Date) {
+    text = vb::StorageDateText(key.date());
+  } else if (key.kind() == Value::Kind::Double) {
+    char number[40];
+    std::snprintf(number, sizeof number, "%.17g", key.real());
+    text = number;
+  } else {
+    text = key.toText();
+  }
+  json += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      json += escaped;
+    } else {
+      json += c;
+    }
+  }
+  json += '"';
+}
+
 }  // namespace
 
 int Recordset::columnIndex(std::string_view name) const {
@@ -354,7 +415,7 @@ void Recordset::update() {
   statement.step();
   statement.reset();
   ++db_.writes(table_);
-  rowSaved(added ? db_.connection().lastInsertRowid() : rowid_, added);
+  rowSaved(added);
   discardPending();
 }
 
@@ -520,30 +581,50 @@ void TableRecordset::readAhead(const std::vector<Value>& keys) {
   if (!key_field_) throw Error("Nessun indice impostato per Seek.");
   if (!db_.connection().inTransaction()) return;
   if (!aheadHolds()) ahead_writes_ = db_.writes(table_);
-  std::vector<std::pair<std::string, Value>> wanted;
+  std::vector<Value> wanted;
   for (const Value& key : keys) {
     Value typed = SeekKey(*key_field_, key);
-    if (typed.isNull()) continue;
+    // A text with a NUL is left to seek(): the engine's parameters end there.
+    if (typed.isNull() || (typed.isText() && typed.text().find('\0') != std::string::npos))
+      continue;
     std::string text = AheadKey(*key_field_, typed);
     if (ahead_.count(text)) continue;
-    ahead_.emplace(text, std::nullopt);
-    wanted.emplace_back(std::move(text), std::move(typed));
+    ahead_.emplace(std::move(text), std::nullopt);
+    wanted.push_back(std::move(typed));
+  }
+  if (wanted.empty()) return;
+  if (db_.connection().dialect() == Dialect::Postgres) {
+    Statement& query = *statement(ahead_statement_, AheadArrayClause(key_field_->type));
+    for (size_t start = 0; start < wanted.size(); start += kAheadArrayKeys) {
+      std::string json = "[";
+      for (size_t i = start; i < std::min(start + kAheadArrayKeys, wanted.size()); ++i) {
+        if (i > start) json += ',';
+        AppendJsonKey(json, wanted[i]);
+      }
+      query.bind(1, Value(json + "]"));
+      keepAheadRows(query);
+    }
+    return;
   }
   Statement& query = *statement(ahead_statement_, AheadClause().c_str());
   for (size_t start = 0; start < wanted.size(); start += kAheadKeys) {
     for (int i = 0; i < kAheadKeys; ++i)
-      query.bind(i + 1, wanted[std::min(start + i, wanted.size() - 1)].second);
-    while (query.step()) {
-      AheadRow row;
-      row.rowid = query.column(0).integer();
-      readValues(query, 1, row.values);
-      row.key_stored = query.column(1 + key_column_);
-      // The first row of a key in the index's order is the one seek() finds.
-      std::optional<AheadRow>& kept = ahead_[AheadKey(*key_field_, row.key_stored)];
-      if (!kept) kept = std::move(row);
-    }
-    query.reset();
+      query.bind(i + 1, wanted[std::min(start + i, wanted.size() - 1)]);
+    keepAheadRows(query);
   }
+}
+
+void TableRecordset::keepAheadRows(Statement& query) {
+  while (query.step()) {
+    AheadRow row;
+    row.rowid = query.column(0).integer();
+    readValues(query, 1, row.values);
+    row.key_stored = query.column(1 + key_column_);
+    // The first row of a key in the index's order is the one seek() finds.
+    std::optional<AheadRow>& kept = ahead_[AheadKey(*key_field_, row.key_stored)];
+    if (!kept) kept = std::move(row);
+  }
+  query.reset();
 }
 
 void TableRecordset::moveFirst() {
@@ -585,7 +666,7 @@ void TableRecordset::moveNext() {
 
 // An added row is not the current one: only an edit changes what is read.
 // Rows read ahead take this recordset's own writes.
-void TableRecordset::rowSaved(int64_t, bool added) {
+void TableRecordset::rowSaved(bool added) {
   const bool ahead = !ahead_.empty() && db_.writes(table_) == ahead_writes_ + 1;
   ahead_writes_ = db_.writes(table_);
   const Value* new_key = nullptr;
@@ -896,9 +977,9 @@ void QueryRecordset::findNext(const Criteria& criteria) {
   find(has_row_ ? position_ + 1 : rows_.size(), criteria);
 }
 
-void QueryRecordset::rowSaved(int64_t rowid, bool added) {
+void QueryRecordset::rowSaved(bool added) {
   if (added) {
-    Row row{rowid, std::vector<Value>(plan_->columns.size()), false};
+    Row row{db_.connection().lastInsertRowid(), std::vector<Value>(plan_->columns.size()), false};
     applyChanges(row.values);
     rows_.push_back(std::move(row));
   } else {

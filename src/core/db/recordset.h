@@ -108,8 +108,10 @@ class Recordset {
   // The values of the current row, one per column.
   virtual const std::vector<Value>& values() const = 0;
   // The row an update saved: the current row (edit) or a new row (add);
-  // applyChanges() gives it its values after the update.
-  virtual void rowSaved(int64_t rowid, bool added) = 0;
+  // applyChanges() gives it its values after the update. A new row's
+  // identity is asked of the engine only where it is kept, since asking
+  // waits for the writes a transaction sent ahead.
+  virtual void rowSaved(bool added) = 0;
   virtual void rowRemoved() = 0;
   // The plan of a statement text on this recordset's database: the one
   // worked out before, or `make` run once to work it out.
@@ -198,11 +200,13 @@ class TableRecordset final : public Recordset {
     std::shared_ptr<Statement> seek, first, last, next, next_null, first_not_null;
   };
   const std::vector<Value>& values() const override { return row_; }
-  void rowSaved(int64_t rowid, bool added) override;
+  void rowSaved(bool added) override;
   void rowRemoved() override;
   std::shared_ptr<Statement>& statement(std::shared_ptr<Statement>& slot, const char* where);
   // The rows read ahead, when they still hold.
   bool aheadHolds();
+  // Keeps the rows a read-ahead query gives, the first of each key.
+  void keepAheadRows(Statement& query);
   bool fetch(Statement& statement, std::initializer_list<Value> params);
   void position() const override;
 
@@ -249,7 +253,7 @@ class QueryRecordset final : public Recordset {
     bool deleted = false;
   };
   const std::vector<Value>& values() const override { return rows_[position_].values; }
-  void rowSaved(int64_t rowid, bool added) override;
+  void rowSaved(bool added) override;
   void rowRemoved() override;
   void select(size_t index);
   bool matches(const Row& row, const Criteria& criteria) const;

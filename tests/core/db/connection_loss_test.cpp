@@ -188,17 +188,29 @@ TEST_F(ConnectionLossTest, ReadsGoOnOverAConnectionOpenedAgain) {
   EXPECT_EQ(codes(), "'8001234567890' | '8009999999999'");
 }
 
+// A transaction's writes are sent without waiting for their answers: the
+// first statement that waits, a read or the COMMIT, finds the connection
+// broken.
 TEST_F(ConnectionLossTest, TransactionBrokenBeforeItsCommitChangesNothing) {
   insert("codean", {{"eanare", "0000000000001"}, {"codare", 1}});
   {
     Transaction transaction(db());
     insertCode(db(), "0000000000002");
     terminate(backend(db()));
-    const std::string message = MessageOf([&] { insertCode(db(), "0000000000003"); });
+    insertCode(db(), "0000000000003");
+    const std::string message = MessageOf([&] { codes(); });
     EXPECT_EQ(message.rfind(kLostTransaction, 0), 0u) << message;
     // Nothing of the broken transaction runs outside it on the new connection.
     EXPECT_EQ(MessageOf([&] { insertCode(db(), "0000000000004"); }), message);
     EXPECT_EQ(MessageOf([&] { transaction.commit(); }), message);
+  }
+  {
+    Transaction transaction(db());
+    insertCode(db(), "0000000000006");
+    terminate(backend(db()));
+    insertCode(db(), "0000000000007");
+    const std::string message = MessageOf([&] { transaction.commit(); });
+    EXPECT_EQ(message.rfind(kLostTransaction, 0), 0u) << message;
   }
   EXPECT_EQ(codes(), "'0000000000001'");
   // The session goes on.

@@ -160,6 +160,29 @@ TEST_F(SeekTest, ReadAheadAnswersSeeksAsTheEngineWould) {
   transaction.commit();
 }
 
+TEST_F(SeekTest, ReadAheadTakesEveryKindOfKey) {
+  insert("codean", {{"eanare", "a\"b\\c\td"}, {"codare", 5}});
+  Transaction transaction(db());
+  TableRecordset codes = db().openTable("codean");
+  codes.setIndex("keyean");
+  codes.readAhead({"A\"B\\C\tD", "àèì"});
+  codes.seek("a\"b\\c\td ");
+  EXPECT_EQ(Row(codes, {"codare"}), "5");
+  codes.seek("àèì");
+  EXPECT_TRUE(codes.noMatch());
+  // Numbers as the key field holds them, whatever their form.
+  TableRecordset articles = db().openTable("listi01");
+  articles.setIndex("primary");
+  articles.readAhead({12, "70", 500.0, "abc", int64_t(5000000000), 99});
+  const std::pair<Value, const char*> cases[] = {
+      {12, "'OLIO'"}, {"70", "'SALE'"}, {500, "'PASTA'"}, {99, "NoMatch"}, {"abc", "NoMatch"}};
+  for (const auto& [key, found] : cases) {
+    articles.seek(key);
+    EXPECT_EQ(articles.noMatch() ? "NoMatch" : Show(articles.field("desart")), found) << Show(key);
+  }
+  transaction.commit();
+}
+
 TEST_F(StoreTest, TheOpeningRowIsTheFirstAddedWhenReadLate) {
   insert("codean", {{"eanare", "b"}, {"codare", 5}});
   insert("codean", {{"eanare", "a"}, {"codare", 1}});
@@ -688,6 +711,55 @@ TEST_F(StoreTest, TransactionRollsBackUnlessCommitted) {
   }
   EXPECT_EQ(raw("SELECT tipo FROM numeri"), "'B'");
   EXPECT_FALSE(db().connection().inTransaction());
+}
+
+// A transaction's writes may reach the engine later than their step (on
+// PostgreSQL they are sent ahead without waiting): each is still read back
+// by the transaction, counted and numbered as if it had run alone, and one
+// that fails takes the whole transaction with it.
+TEST_F(StoreTest, WritesOfATransactionAreReadCountedAndNumbered) {
+  Connection& c = db().connection();
+  {
+    Transaction transaction(db());
+    auto add = c.prepare("INSERT INTO numeri (tipo, ultnum) VALUES (?, ?)");
+    for (int i = 1; i <= 1200; ++i) {
+      add->bind(1, Value(i % 2 ? "A" : "B"));
+      add->bind(2, Value(i));
+      add->step();
+      add->reset();
+    }
+    const int64_t last = c.lastInsertRowid();
+    EXPECT_EQ(raw("SELECT ultnum FROM numeri WHERE rowid = " + std::to_string(last)), "1200");
+    auto renumber = c.prepare("UPDATE numeri SET ultnum = ultnum + 1 WHERE tipo = ?");
+    renumber->bind(1, Value("B"));
+    renumber->step();
+    EXPECT_EQ(c.changes(), 600);
+    auto remove = c.prepare("DELETE FROM numeri WHERE ultnum > ?");
+    remove->bind(1, Value(1000));
+    remove->step();
+    EXPECT_EQ(raw("SELECT count(*), sum(ultnum) FROM numeri"), "999,499999");
+    transaction.commit();
+  }
+  EXPECT_EQ(raw("SELECT count(*) FROM numeri"), "999");
+
+  c.execute("DELETE FROM numeri");
+  c.execute("CREATE UNIQUE INDEX numeri_unico ON numeri (ultnum)");
+  insert("numeri", {{"tipo", "Z"}, {"ultnum", 7}});
+  std::string message = "(no error)";
+  try {
+    Transaction transaction(db());
+    for (int number : {2000, 2001, 7, 2002}) insert("numeri", {{"tipo", "C"}, {"ultnum", number}});
+    transaction.commit();
+  } catch (const Error& error) {
+    message = error.what();
+  }
+  EXPECT_NE(message, "(no error)");
+  EXPECT_EQ(raw("SELECT count(*) FROM numeri WHERE tipo = 'C'"), "0");
+  // The session goes on.
+  Transaction transaction(db());
+  insert("numeri", {{"tipo", "D"}, {"ultnum", 3000}});
+  transaction.commit();
+  EXPECT_EQ(raw("SELECT tipo FROM numeri WHERE ultnum = 3000"), "'D'");
 }
 
 TEST_F(StoreTest, PoolOpensEachFileOnceByItsProgramPath) {
