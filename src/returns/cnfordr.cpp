@@ -13,6 +13,7 @@ namespace {
 using namespace ui;
 using shared::PriceListArticle;
 using shared::WorkingRow;
+using shared::WorkTables;
 
 constexpr Font kLabelFont{"Arial", 10, true};
 constexpr Font kFieldFont{"Arial", 12, true};
@@ -184,7 +185,18 @@ void cnfordr::intestazione(db::Database& store, int32_t numero) {
 
 // Appending, a line of an EAN already on the note takes the packages; only
 // a new note moves the stock.
-void cnfordr::riga(db::Database& store, Mode mode, const WorkingRow& row,
+// Only a new note books the stock, under each line's code as written.
+void cnfordr::readAhead(db::Database& store, Mode mode, const std::vector<Value>& eans) {
+  codean_.reset();
+  if (mode != Mode::NewDocument) return;
+  codean_.emplace(store.openTable("codean"));
+  codean_->setIndex("keyean");
+  std::vector<Value> codes;
+  for (const Value& ean : eans) codes.push_back(Value(shared::OrderLineEan(ean.toText())));
+  codean_->readAhead(codes);
+}
+
+void cnfordr::riga(db::Database& store, WorkTables& tables, Mode mode, const WorkingRow& row,
                    const PriceListArticle* article, int32_t numero, int counter) {
   const SessionContext& s = session();
   const ReturnLine line = BuildReturnLine(row, article);
@@ -202,7 +214,7 @@ void cnfordr::riga(db::Database& store, Mode mode, const WorkingRow& row,
       return;
     }
   }
-  db::TableRecordset resmo = store.openTable("resmo");
+  db::TableRecordset& resmo = tables.lines;
   resmo.addNew();
   resmo.set("codutente", Value(1));
   resmo.set("bannoc", Value(s.anno));
@@ -227,12 +239,10 @@ void cnfordr::riga(db::Database& store, Mode mode, const WorkingRow& row,
   }
   resmo.set("totrig", Value(line.totrig));
   resmo.update();
-  if (mode == Mode::NewDocument && article) scarico(store, line);
+  if (mode == Mode::NewDocument && article) scarico(tables.listi01, line);
 }
 
-void cnfordr::scarico(db::Database& store, const ReturnLine& line) {
-  db::TableRecordset listi01 = store.openTable("listi01");
-  listi01.setIndex("primary");
+void cnfordr::scarico(db::TableRecordset& listi01, const ReturnLine& line) {
   listi01.seek(Value(line.articoli));
   if (!listi01.noMatch()) {
     const double qres = Figure(listi01, "qres") + line.quantita;
@@ -244,8 +254,7 @@ void cnfordr::scarico(db::Database& store, const ReturnLine& line) {
     listi01.set("valgia", Value(vb::Round(qgia * Figure(listi01, "cosmp"), 2)));
     listi01.update();
   }
-  db::TableRecordset codean = store.openTable("codean");
-  codean.setIndex("keyean");
+  db::TableRecordset& codean = *codean_;
   codean.seek(Value(line.eanrig));
   if (!codean.noMatch()) {
     const double eres = Figure(codean, "eres") + line.quantita;

@@ -7,6 +7,9 @@
 // the lines are appended to that note instead, without touching the stock.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "shared/work_confirmation.h"
 
 namespace gw::returns {
@@ -38,10 +41,15 @@ class cnfordr final : public shared::WorkConfirmation {
   bool pronto(Mode mode) override;
   bool destinazione(db::Database& store, int32_t numero) override;
   void intestazione(db::Database& store, int32_t numero) override;
-  void riga(db::Database& store, Mode mode, const shared::WorkingRow& row,
-            const shared::PriceListArticle* article, int32_t numero, int counter) override;
+  void readAhead(db::Database& store, Mode mode, const std::vector<Value>& eans) override;
+  void riga(db::Database& store, shared::WorkTables& tables, Mode mode,
+            const shared::WorkingRow& row, const shared::PriceListArticle* article, int32_t numero,
+            int counter) override;
   // What went back leaves the stock of the article and of its EAN.
-  void scarico(db::Database& store, const ReturnLine& line);
+  void scarico(db::TableRecordset& listi01, const ReturnLine& line);
+
+  // The EAN codes of a new note's lines, read ahead for the stock booking.
+  std::optional<db::TableRecordset> codean_;
 };
 
 }  // namespace gw::returns

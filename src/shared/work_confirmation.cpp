@@ -69,6 +69,8 @@ bool WorkConfirmation::pronto(Mode) {
   return true;
 }
 
+void WorkConfirmation::readAhead(db::Database&, Mode, const std::vector<Value>&) {}
+
 // The transaction is over before any message is shown: a clerk slow to
 // answer never holds the other terminals back.
 void WorkConfirmation::confirm(Mode mode) {
@@ -141,13 +143,18 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
   }
 
   startProgress(rows);
-  db::TableRecordset listi01 = store.openTable("listi01");
+  WorkTables tables{store.openTable("listi01"), store.openTable(params_.line_table)};
+  db::TableRecordset& listi01 = tables.listi01;
   listi01.setIndex("primary");
   // The lines' articles in a few queries rather than one for each line.
-  std::vector<Value> codes;
-  for (work.moveFirst(); !work.eof(); work.moveNext())
-    if (work.field("colli").toDouble() != 0) codes.push_back(work.field("codcasa"));
+  std::vector<Value> codes, eans;
+  for (work.moveFirst(); !work.eof(); work.moveNext()) {
+    if (work.field("colli").toDouble() == 0) continue;
+    codes.push_back(work.field("codcasa"));
+    eans.push_back(work.field("eanrig"));
+  }
   listi01.readAhead(codes);
+  readAhead(store, mode, eans);
   const DateTime today = Today();
   int counter = mode == Mode::NewDocument ? 0 : s.bns;
   for (work.moveFirst(); !work.eof(); work.moveNext()) {
@@ -163,7 +170,7 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
         listi01.set("datauo", Value(today));
         listi01.update();
       }
-      riga(store, mode, row, article ? &*article : nullptr, numero, ++counter);
+      riga(store, tables, mode, row, article ? &*article : nullptr, numero, ++counter);
     }
     work.remove();
   }

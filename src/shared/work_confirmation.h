@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/db/database.h"
 #include "shared/confirmation_screen.h"
@@ -40,6 +41,14 @@ struct WorkConfirmationParams {
   std::string_view done_new;       // information message, or none when empty
   std::string_view done_append;
   std::string_view document;  // what the audit log calls the document
+};
+
+// The tables the line loop keeps open for the transaction: the price list
+// on its "primary" index, every line's article read ahead, and the
+// document's lines.
+struct WorkTables {
+  db::TableRecordset listi01;
+  db::TableRecordset lines;
 };
 
 // A working line as the confirmation reads it (Null as 0 or "").
@@ -80,9 +89,13 @@ class WorkConfirmation : public ConfirmationScreen {
   virtual bool destinazione(db::Database& store, int32_t numero) = 0;
   // The header of a new document with its number, and its counter.
   virtual void intestazione(db::Database& store, int32_t numero) = 0;
+  // Inside the transaction, before the first line: what the lines will
+  // look up besides their articles, read ahead (the EAN codes of the rows
+  // with a quantity, in order).
+  virtual void readAhead(db::Database& store, Mode mode, const std::vector<Value>& eans);
   // The line of a working row with a quantity; `article` is null when the
   // price list has no such article.
-  virtual void riga(db::Database& store, Mode mode, const WorkingRow& row,
+  virtual void riga(db::Database& store, WorkTables& tables, Mode mode, const WorkingRow& row,
                     const PriceListArticle* article, int32_t numero, int counter) = 0;
 
  private:

@@ -13,6 +13,7 @@ namespace {
 using namespace ui;
 using shared::PriceListArticle;
 using shared::WorkingRow;
+using shared::WorkTables;
 
 constexpr Font kLabelFont{"Arial", 10, true};
 constexpr Font kFieldFont{"Arial", 12, true};
@@ -135,7 +136,7 @@ void cnfordf::intestazione(db::Database& store, int32_t numero) {
 }
 
 // Appending, a line of an EAN already in the order takes the packages.
-void cnfordf::riga(db::Database& store, Mode mode, const WorkingRow& row,
+void cnfordf::riga(db::Database& store, WorkTables& tables, Mode mode, const WorkingRow& row,
                    const PriceListArticle* article, int32_t numero, int counter) {
   const SessionContext& s = session();
   const SupplierOrderLine line = BuildSupplierOrderLine(row, article);
@@ -153,7 +154,7 @@ void cnfordf::riga(db::Database& store, Mode mode, const WorkingRow& row,
       return;
     }
   }
-  db::TableRecordset ordini = store.openTable("ordini");
+  db::TableRecordset& ordini = tables.lines;
   ordini.addNew();
   ordini.set("codutente", Value(s.codutente));
   ordini.set("bannoc", Value(s.anno));

@@ -35,8 +35,9 @@ class cnfordf final : public shared::WorkConfirmation {
   void numerazione() override;
   bool destinazione(db::Database& store, int32_t numero) override;
   void intestazione(db::Database& store, int32_t numero) override;
-  void riga(db::Database& store, Mode mode, const shared::WorkingRow& row,
-            const shared::PriceListArticle* article, int32_t numero, int counter) override;
+  void riga(db::Database& store, shared::WorkTables& tables, Mode mode,
+            const shared::WorkingRow& row, const shared::PriceListArticle* article, int32_t numero,
+            int counter) override;
 };
 
 }  // namespace gw::supplier
