@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "bare_postgres.h"
 #include "core/db/engine.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
@@ -177,105 +178,46 @@ void BM_ConfirmNewOrder(benchmark::State& state) {
   }
 }
 
-// A libpq connection of the bare runs, its statements prepared by name.
-class BarePostgres {
- public:
-  BarePostgres() : conn_(PQconnectdb(TheStore().dir().string().c_str())) {
-    run("SET search_path TO quib_dati, gw, pg_catalog");
-    prepare("count", "SELECT count(*) FROM ordine");
-    prepare("working",
-            "SELECT rowid, eanrig, codcasa, descrizione, unitam, prezzo, colli, imballo, "
-            "quantita, iva, desfor, codfor, desgru, tipord FROM ordine WHERE tipord = $1 ORDER "
-            "BY rowid");
-    prepare("numbers", "SELECT numero FROM testa WHERE anno = $1 ORDER BY numero");
-    prepare("header",
-            "INSERT INTO testa (anno, numero, dataor, dsccliente, cliente, codlis, fl3ts) "
-            "VALUES ($1, $2, $3, $4, $5, $6, 'I')");
-    prepare("code",
-            "SELECT rowid, * FROM codean WHERE eanare = $1 ORDER BY gw.sortkey(eanare) NULLS "
-            "FIRST, rowid LIMIT 1");
-    prepare("article",
-            "SELECT rowid, * FROM articolo WHERE codart = $1 ORDER BY codart, rowid "
-            "LIMIT 1");
-    // The batch's lookups: the first code row of each EAN, the first
-    // article row of each code.
-    prepare("codes",
-            "SELECT DISTINCT ON (gw.sortkey(c.eanare)) gw.sortkey(c.eanare), c.rowid, c.* FROM "
-            "codean c WHERE gw.sortkey(c.eanare) OPERATOR(pg_catalog.=) ANY (SELECT "
-            "gw.sortkey(e) FROM pg_catalog.unnest($1::text[]) e) ORDER BY gw.sortkey(c.eanare), "
-            "c.rowid");
-    prepare("articles",
-            "SELECT DISTINCT ON (codart) rowid, * FROM articolo WHERE codart = ANY "
-            "($1::integer[]) ORDER BY codart, rowid");
-    prepare("stamp", "UPDATE articolo SET colliuo = $1, datauo = $2 WHERE rowid = $3");
-    prepare("insert",
-            "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, unitam, imballo, "
-            "prezzo, quantita, colli, descrizione, iva, desgru, eanrig, totrig) VALUES ($1, $2, "
-            "$3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)");
-    prepare("remove", "DELETE FROM ordine WHERE rowid = $1");
-  }
-  ~BarePostgres() { PQfinish(conn_); }
-  BarePostgres(const BarePostgres&) = delete;
-  BarePostgres& operator=(const BarePostgres&) = delete;
+using gw::bench::ArrayLiteral;
+using gw::bench::At;
+using gw::bench::BarePostgres;
+using gw::bench::Number;
+using gw::bench::ReadRecord;
 
-  void run(const char* sql) { PQclear(PQexec(conn_, sql)); }
-  // Runs a statement and waits for its rows.
-  PGresult* exec(const char* name, const std::vector<std::string>& values) {
-    std::vector<const char*> params;
-    for (const std::string& value : values) params.push_back(value.c_str());
-    return PQexecPrepared(conn_, name, static_cast<int>(params.size()), params.data(), nullptr,
-                          nullptr, 0);
-  }
-  // Sends a statement of a pipeline without waiting for it.
-  void send(const char* name, const std::vector<std::string>& values) {
-    std::vector<const char*> params;
-    for (const std::string& value : values) params.push_back(value.c_str());
-    PQsendQueryPrepared(conn_, name, static_cast<int>(params.size()), params.data(), nullptr,
-                        nullptr, 0);
-    if (++pending_ == kPipelineWindow) drain();
-  }
-  // Ends a stretch of the pipeline and reads the answers sent so far.
-  void drain() {
-    PQpipelineSync(conn_);
-    for (;;) {
-      PGresult* result = PQgetResult(conn_);
-      if (!result) continue;
-      const ExecStatusType status = PQresultStatus(result);
-      if (status == PGRES_FATAL_ERROR)
-        std::fprintf(stderr, "bare pipeline: %s", PQresultErrorMessage(result));
-      PQclear(result);
-      if (status == PGRES_PIPELINE_SYNC) break;
-    }
-    pending_ = 0;
-  }
-  PGconn* raw() { return conn_; }
-
- private:
-  // Statements sent before their answers are read, so that neither side's
-  // socket buffer fills.
-  static constexpr int kPipelineWindow = 500;
-
-  void prepare(const char* name, const char* sql) {
-    PGresult* prepared = PQprepare(conn_, name, sql, 0, nullptr);
-    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-      std::fprintf(stderr, "bare %s: %s", name, PQresultErrorMessage(prepared));
-    PQclear(prepared);
-  }
-
-  PGconn* conn_;
-  int pending_ = 0;
-};
-
-std::string Number(double d) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", d);
-  return text;
-}
-
-// Reads every column of a result row, as a recordset reads a record.
-void ReadRecord(const PGresult* result, int row) {
-  for (int i = 0, n = PQnfields(result); i < n; ++i)
-    benchmark::DoNotOptimize(std::string(PQgetvalue(result, row, i)));
+// The bare runs' connection and statements, prepared by name.
+std::unique_ptr<BarePostgres> ConnectBare() {
+  auto bare = std::make_unique<BarePostgres>(TheStore().dir().string(), "quib_dati");
+  bare->prepare("count", "SELECT count(*) FROM ordine");
+  bare->prepare("working",
+                "SELECT rowid, eanrig, codcasa, descrizione, unitam, prezzo, colli, imballo, "
+                "quantita, iva, desfor, codfor, desgru, tipord FROM ordine WHERE tipord = $1 "
+                "ORDER BY rowid");
+  bare->prepare("numbers", "SELECT numero FROM testa WHERE anno = $1 ORDER BY numero");
+  bare->prepare("header",
+                "INSERT INTO testa (anno, numero, dataor, dsccliente, cliente, codlis, fl3ts) "
+                "VALUES ($1, $2, $3, $4, $5, $6, 'I')");
+  bare->prepare("code",
+                "SELECT rowid, * FROM codean WHERE eanare = $1 ORDER BY gw.sortkey(eanare) NULLS "
+                "FIRST, rowid LIMIT 1");
+  bare->prepare("article",
+                "SELECT rowid, * FROM articolo WHERE codart = $1 ORDER BY codart, rowid LIMIT 1");
+  // The batch's lookups: the first code row of each EAN, the first
+  // article row of each code.
+  bare->prepare("codes",
+                "SELECT DISTINCT ON (gw.sortkey(c.eanare)) gw.sortkey(c.eanare), c.rowid, c.* "
+                "FROM codean c WHERE gw.sortkey(c.eanare) OPERATOR(pg_catalog.=) ANY (SELECT "
+                "gw.sortkey(e) FROM pg_catalog.unnest($1::text[]) e) ORDER BY "
+                "gw.sortkey(c.eanare), c.rowid");
+  bare->prepare("articles",
+                "SELECT DISTINCT ON (codart) rowid, * FROM articolo WHERE codart = ANY "
+                "($1::integer[]) ORDER BY codart, rowid");
+  bare->prepare("stamp", "UPDATE articolo SET colliuo = $1, datauo = $2 WHERE rowid = $3");
+  bare->prepare("insert",
+                "INSERT INTO movimenti (bannoc, bnumer, bns, bdator, articoli, unitam, imballo, "
+                "prezzo, quantita, colli, descrizione, iva, desgru, eanrig, totrig) VALUES ($1, "
+                "$2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15)");
+  bare->prepare("remove", "DELETE FROM ordine WHERE rowid = $1");
+  return bare;
 }
 
 gw::orders::WorkingLine WorkingOf(const PGresult* rows, int i) {
@@ -311,7 +253,7 @@ std::vector<std::string> LineValues(const gw::orders::OrderLine& line, int bns) 
 // The article columns a line takes: desart, imbart, przart, ivart, umart,
 // desgru by name in a result row.
 gw::orders::ArticleData ArticleOf(const PGresult* result, int row) {
-  auto at = [&](const char* name) { return PQgetvalue(result, row, PQfnumber(result, name)); };
+  auto at = [&](const char* name) { return At(result, row, name); };
   return {at("desart"),
           std::strtod(at("imbart"), nullptr),
           std::strtod(at("przart"), nullptr),
@@ -334,7 +276,8 @@ PGresult* StartConfirmation(BarePostgres& bare) {
 // screen's way of working.
 void BareConfirmationPostgres(benchmark::State& state) {
   Store& store = TheStore();
-  BarePostgres bare;
+  std::unique_ptr<BarePostgres> connection = ConnectBare();
+  BarePostgres& bare = *connection;
   for (auto _ : state) {
     state.PauseTiming();
     store.reset();
@@ -347,8 +290,7 @@ void BareConfirmationPostgres(benchmark::State& state) {
       PGresult* code = bare.exec("code", {row.eanrig});
       const bool coded = PQntuples(code) > 0;
       if (coded) ReadRecord(code, 0);
-      const int32_t codart =
-          coded ? std::atoi(PQgetvalue(code, 0, PQfnumber(code, "codare"))) : row.codcasa;
+      const int32_t codart = coded ? std::atoi(At(code, 0, "codare")) : row.codcasa;
       PQclear(code);
       PGresult* article = bare.exec("article", {std::to_string(codart)});
       const bool found = PQntuples(article) > 0;
@@ -373,22 +315,12 @@ void BareConfirmationPostgres(benchmark::State& state) {
   }
 }
 
-// A text[] or integer[] literal of values that need no quoting beyond
-// double quotes (codes and numbers).
-std::string ArrayLiteral(const std::vector<std::string>& values) {
-  std::string out = "{";
-  for (const std::string& value : values) {
-    if (out.size() > 1) out += ',';
-    out += '"' + value + '"';
-  }
-  return out + "}";
-}
-
 // The same confirmation batched: the working lines' codes in one query,
 // their articles in another, and every write sent in pipeline mode.
 void BatchedConfirmationPostgres(benchmark::State& state) {
   Store& store = TheStore();
-  BarePostgres bare;
+  std::unique_ptr<BarePostgres> connection = ConnectBare();
+  BarePostgres& bare = *connection;
   for (auto _ : state) {
     state.PauseTiming();
     store.reset();
@@ -407,8 +339,7 @@ void BatchedConfirmationPostgres(benchmark::State& state) {
     PGresult* codes = bare.exec("codes", {ArrayLiteral(eans)});
     for (int i = 0, found = PQntuples(codes); i < found; ++i) {
       ReadRecord(codes, i);
-      code_of[PQgetvalue(codes, i, 0)] =
-          std::atoi(PQgetvalue(codes, i, PQfnumber(codes, "codare")));
+      code_of[PQgetvalue(codes, i, 0)] = std::atoi(At(codes, i, "codare"));
     }
     PQclear(codes);
     std::vector<int32_t> codarts;
@@ -426,12 +357,12 @@ void BatchedConfirmationPostgres(benchmark::State& state) {
     PGresult* articles = bare.exec("articles", {ArrayLiteral(wanted)});
     for (int i = 0, found = PQntuples(articles); i < found; ++i) {
       ReadRecord(articles, i);
-      article_of[std::atoi(PQgetvalue(articles, i, PQfnumber(articles, "codart")))] = {
-          PQgetvalue(articles, i, 0), ArticleOf(articles, i)};
+      article_of[std::atoi(At(articles, i, "codart"))] = {PQgetvalue(articles, i, 0),
+                                                          ArticleOf(articles, i)};
     }
     PQclear(articles);
 
-    PQenterPipelineMode(bare.raw());
+    bare.startPipeline();
     for (int i = 0; i < n; ++i) {
       auto article = article_of.find(codarts[i]);
       const bool found = article != article_of.end();
@@ -442,8 +373,7 @@ void BatchedConfirmationPostgres(benchmark::State& state) {
       bare.send("insert", LineValues(line, i + 1));
       bare.send("remove", {PQgetvalue(working, i, 0)});
     }
-    bare.drain();
-    PQexitPipelineMode(bare.raw());
+    bare.endPipeline();
     PQclear(working);
     bare.run("COMMIT");
 
