@@ -467,8 +467,11 @@ void TranslateTableDefinition(Tokens& s, bool create) {
 }
 
 // CREATE INDEX: each key in the store's order, Null first, as ORDER BY
-// and the comparisons ask for it.
-void TranslateIndexDefinition(Tokens& s) {
+// and the comparisons ask for it. An index that allows equal keys ends
+// with the row identity, the last key of every ORDER BY, so that a seek
+// reads its first row from the index without sorting the rows of its key.
+void TranslateIndexDefinition(Tokens& s, const ColumnLister& columns) {
+  const bool unique = Matches(s, 0, kCreateUniqueIndex);
   for (size_t i = 0; i < s.size(); ++i) {
     if (!IsSymbol(s[i], "(") || s[i].group == 0) continue;
     size_t close = s.matching(i);
@@ -482,6 +485,12 @@ void TranslateIndexDefinition(Tokens& s) {
       }
       start = j + 1;
     }
+    bool has_rowid = false;
+    if (!unique && i > 1 && IsWord(s[i - 2], "on"))
+      for (const auto& column : columns(TableName(s[i - 1])))
+        has_rowid = has_rowid || column.first == kPostgresRowid;
+    if (has_rowid && close < s.size())
+      s[close].before = ", " + std::string(kPostgresRowid) + " NULLS FIRST" + s[close].before;
     return;
   }
 }
@@ -517,7 +526,7 @@ TranslatedSql TranslateToPostgres(std::string_view sql, const ColumnLister& colu
       if (create_table || alter_table) {
         TranslateTableDefinition(s, create_table);
       } else if (create_index) {
-        TranslateIndexDefinition(s);
+        TranslateIndexDefinition(s, columns);
       } else if (IsWord(s[0], "begin")) {
         // A write transaction waits for the others from its start.
         for (size_t i = 1; i < s.size(); ++i) s[i].text.clear();

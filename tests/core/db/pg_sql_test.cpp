@@ -56,6 +56,13 @@ TEST(PostgresSqlTest, TranslatesTheStatementsOfTheStore) {
       {"CREATE INDEX IF NOT EXISTS \"listi01_codafo\" ON \"listi01\" (trim(codafo))",
        "CREATE INDEX IF NOT EXISTS \"listi01_codafo\" ON \"listi01\" (gw.sortkey(trim(codafo)) "
        "NULLS FIRST)"},
+      // Equal keys in the order rows were added, straight from the index.
+      {"CREATE INDEX IF NOT EXISTS \"ordine_eanrig\" ON \"ordine\" (\"eanrig\")",
+       "CREATE INDEX IF NOT EXISTS \"ordine_eanrig\" ON \"ordine\" (gw.sortkey(\"eanrig\") NULLS "
+       "FIRST, rowid NULLS FIRST)"},
+      {"CREATE UNIQUE INDEX IF NOT EXISTS \"ordine_u\" ON \"ordine\" (\"eanrig\")",
+       "CREATE UNIQUE INDEX IF NOT EXISTS \"ordine_u\" ON \"ordine\" (gw.sortkey(\"eanrig\") "
+       "NULLS FIRST)"},
   };
   for (const Case& c : cases) EXPECT_EQ(TranslateToPostgres(c.sql, Columns).sql, c.translated);
 }
