@@ -174,12 +174,35 @@ TEST_F(SeekTest, ReadAheadTakesEveryKindOfKey) {
   TableRecordset articles = db().openTable("listi01");
   articles.setIndex("primary");
   articles.readAhead({12, "70", 500.0, "abc", int64_t(5000000000), 99});
-  const std::pair<Value, const char*> cases[] = {
+  struct Case {
+    Value key;
+    const char* found;
+  } cases[] = {
       {12, "'OLIO'"}, {"70", "'SALE'"}, {500, "'PASTA'"}, {99, "NoMatch"}, {"abc", "NoMatch"}};
-  for (const auto& [key, found] : cases) {
-    articles.seek(key);
-    EXPECT_EQ(articles.noMatch() ? "NoMatch" : Show(articles.field("desart")), found) << Show(key);
+  for (const Case& c : cases) {
+    articles.seek(c.key);
+    EXPECT_EQ(articles.noMatch() ? "NoMatch" : Show(articles.field("desart")), c.found)
+        << Show(c.key);
   }
+  // More keys than one query takes.
+  auto add = db().connection().prepare("INSERT INTO listi01 (codart, desart) VALUES (?, ?)");
+  for (int codart = 1000; codart < 2200; ++codart) {
+    add->bind(1, Value(codart));
+    add->bind(2, Value("N" + std::to_string(codart)));
+    add->step();
+    add->reset();
+  }
+  TableRecordset many = db().openTable("listi01");
+  many.setIndex("primary");
+  std::vector<Value> keys;
+  for (int codart = 3499; codart >= 1000; --codart) keys.emplace_back(codart);
+  many.readAhead(keys);
+  std::string seen;
+  for (int codart : {1000, 1999, 2000, 2199, 2200, 3499}) {
+    many.seek(Value(codart));
+    seen += (many.noMatch() ? std::string("NoMatch") : many.field("desart").toText()) + " ";
+  }
+  EXPECT_EQ(seen, "N1000 N1999 N2000 N2199 NoMatch NoMatch ");
   transaction.commit();
 }
 
