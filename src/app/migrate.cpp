@@ -359,6 +359,9 @@ void Migrate(const std::filesystem::path& dir, const std::string& uri, bool repl
         }
         try {
           write->step();
+          // The engine's answer now rather than at a later row: a write of a
+          // transaction may be sent ahead, and its error must name this row.
+          pg.changes();
         } catch (const db::Error& error) {
           throw db::Error(where + ": " + error.what() + ". Nulla è stato trasferito.");
         }

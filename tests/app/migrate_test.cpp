@@ -153,6 +153,10 @@ TEST(MigrateTest, AValueThatCannotArriveAsItIsStopsTheCopy) {
       {"CREATE TABLE promo (codice INTEGER); INSERT INTO promo VALUES ('uno')",
        "Impossibile trasferire quib_dati.promo, riga 1, campo codice: il valore 'uno' non è un "
        "numero"},
+      // What only the server refuses names its row too.
+      {"INSERT INTO articolo (codart, desart) VALUES (4, 'OLIO'); INSERT INTO articolo (codart, "
+       "desart) VALUES (5, CAST(X'41FF42' AS TEXT)); INSERT INTO articolo (codart) VALUES (6)",
+       "Impossibile trasferire quib_dati.articolo, riga 2: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
