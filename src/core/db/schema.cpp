@@ -291,6 +291,20 @@ std::set<std::string> ExistingColumns(Connection& connection, std::string_view t
   return {names.begin(), names.end()};
 }
 
+// On PostgreSQL an index that allows equal keys ends with the row identity
+// (the last key of every ORDER BY); one made before it did is dropped, to
+// be created again in that form.
+void DropIndexWithoutRowIdentity(Connection& connection, const std::string& name) {
+  if (connection.dialect() != Dialect::Postgres) return;
+  auto index = connection.prepare(
+      "SELECT indexdef FROM pg_catalog.pg_indexes WHERE schemaname = "
+      "pg_catalog.current_schema() AND indexname = ?");
+  index->bind(1, Value(name));
+  if (!index->step() || index->column(0).toText().find("rowid") != std::string::npos) return;
+  index.reset();
+  connection.execute("DROP INDEX " + Quoted(name));
+}
+
 void CreateTable(Connection& connection, const TableDef& table) {
   std::set<std::string> existing = ExistingColumns(connection, table.name);
   if (existing.empty()) {
@@ -310,11 +324,14 @@ void CreateTable(Connection& connection, const TableDef& table) {
     }
   }
   for (const IndexDef& index : table.indexes) {
+    if (!index.unique)
+      DropIndexWithoutRowIdentity(connection, SqlIndexName(table.name, index.name));
     connection.execute(std::string("CREATE ") + (index.unique ? "UNIQUE " : "") +
                        "INDEX IF NOT EXISTS " + Quoted(SqlIndexName(table.name, index.name)) +
                        " ON " + Quoted(table.name) + " (" + Quoted(index.field) + ")");
   }
   for (const QueryIndexDef& index : table.query_indexes) {
+    DropIndexWithoutRowIdentity(connection, SqlIndexName(table.name, index.name));
     connection.execute("CREATE INDEX IF NOT EXISTS " +
                        Quoted(SqlIndexName(table.name, index.name)) + " ON " + Quoted(table.name) +
                        " (" + std::string(index.expression) + ")");

@@ -526,6 +526,32 @@ TEST_F(TieTest, EqualKeysKeepTheOrderRowsWereAdded) {
   EXPECT_EQ(rs.fieldName(0), "Ean");
 }
 
+// A seek's first row of its key comes straight from the index on
+// PostgreSQL: an index made before it ended with the row identity gets it
+// when the schema is created again, and keeps the order of equal keys.
+TEST_F(StoreTest, AnIndexOfEqualKeysEndsWithTheRowIdentity) {
+  if (!data_.postgres()) GTEST_SKIP() << "the index form of a server";
+  Connection& c = db().connection();
+  c.execute("DROP INDEX codean_keyean");
+  c.execute(
+      "DO 'BEGIN EXECUTE ''CREATE INDEX codean_keyean ON codean (gw.sortkey(eanare) NULLS "
+      "FIRST)''; END'");
+  insert("codean", {{"eanare", "800"}, {"codare", 1}});
+  insert("codean", {{"eanare", "800 "}, {"codare", 2}});
+  const std::string index =
+      "SELECT indexdef FROM pg_catalog.pg_indexes WHERE indexname = 'codean_keyean'";
+  EXPECT_EQ(raw(index).find("rowid"), std::string::npos);
+  CreateSchema(c, DatabaseKind::Store);
+  EXPECT_NE(raw(index).find("rowid NULLS FIRST"), std::string::npos) << raw(index);
+  EXPECT_NE(raw("SELECT indexdef FROM pg_catalog.pg_indexes WHERE indexname = 'listi01_codafo'")
+                .find("rowid NULLS FIRST"),
+            std::string::npos);
+  TableRecordset rs = db().openTable("codean");
+  rs.setIndex("keyean");
+  rs.seek("800");
+  EXPECT_EQ(Walk(rs, {"codare"}), "1 | 2");
+}
+
 TEST_F(StoreTest, TypedSearchTextIsLiteralInLike) {
   for (auto [cod, des] : std::vector<std::pair<int, const char*>>{{1, "BOTTIGLIA DELL'OLIO 1L"},
                                                                   {2, "olio di semi"},
