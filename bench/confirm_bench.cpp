@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,29 +21,23 @@
 #include <string>
 #include <vector>
 
-#include "app/data_folder.h"
 #include "bare_postgres.h"
+#include "bench_data.h"
 #include "core/db/engine.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
 #include "orders/cnford.h"
 #include "orders/order_screens.h"
-#include "support/test_data.h"
 
 namespace {
 
 namespace db = gw::db;
 namespace ui = gw::ui;
 using gw::Value;
+using gw::bench::Ean;
 
 constexpr int kLines = 1000;
 constexpr const char* kStore = "C:\\quib\\dati.mdb";
-
-std::string Ean(int i) {
-  char text[16];
-  std::snprintf(text, sizeof text, "800%010d", i);
-  return text;
-}
 
 gw::orders::WorkingLine Working(int i) {
   return {Ean(i), i, "ARTICOLO " + std::to_string(i), i % 10 ? "CT" : "PZ", 6, 10, ".", 2};
@@ -62,48 +55,20 @@ class FixedClock final : public ui::FrontEnd {
 
 class Store {
  public:
-  Store()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("gw-confirm-bench-" + std::to_string(getpid()))) {
-    data_ = dir_;
-    if (const char* server = std::getenv("GW_BENCH_POSTGRES"); server && *server) {
-      database_ = "gw_confirm_bench_" + std::to_string(getpid());
-      admin_ = db::OpenPostgres(server, "public", false);
-      admin_->execute("CREATE DATABASE " + database_);
-      data_ = gw::test::WithDatabase(server, database_);
-    }
-    gw::app::InitDataFolder(data_);
-    file_ = (dir_ / "quib" / "dati.mdb").string();
-    connection_ = db::OpenStoreDatabase(data_, kStore, false);
+  Store() : data_("confirm-bench"), file_((data_.folder() / "quib" / "dati.mdb").string()) {
+    connection_ = db::OpenStoreDatabase(data_.data(), kStore, false);
     connection_->execute(
         "INSERT INTO clienti (codcliente, dsccliente) VALUES (1, 'SUPERMERCATO ROSSI')");
-    connection_->execute("BEGIN");
-    auto article = connection_->prepare(
+    gw::bench::AddArticles(
+        *connection_,
         "INSERT INTO articolo (codart, desart, imbart, przart, ivart, umart, desgru) "
-        "VALUES (?, ?, 6, 1.5, 4, 'PZ', 'BEVANDE')");
-    auto code = connection_->prepare("INSERT INTO codean (eanare, codare) VALUES (?, ?)");
-    for (int i = 1; i <= kLines; ++i) {
-      article->bind(1, Value(i));
-      article->bind(2, Value("ARTICOLO " + std::to_string(i)));
-      article->step();
-      article->reset();
-      code->bind(1, Value(Ean(i)));
-      code->bind(2, Value(i));
-      code->step();
-      code->reset();
-    }
-    connection_->execute("COMMIT");
-  }
-  ~Store() {
-    connection_.reset();
-    if (admin_) admin_->execute("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+        "VALUES (?, ?, 6, 1.5, 4, 'PZ', 'BEVANDE')",
+        "INSERT INTO codean (eanare, codare) VALUES (?, ?)", kLines);
   }
 
-  const std::filesystem::path& dir() const { return data_; }
+  const std::filesystem::path& dir() const { return data_.data(); }
   const std::string& file() const { return file_; }
-  bool postgres() const { return admin_ != nullptr; }
+  bool postgres() const { return data_.postgres(); }
 
   // No order yet, and the 1,000 working lines of "T" waiting.
   void reset() {
@@ -132,11 +97,8 @@ class Store {
   }
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path data_;
+  gw::bench::BenchData data_;
   std::string file_;
-  std::string database_;
-  std::unique_ptr<db::Connection> admin_;
   std::unique_ptr<db::Connection> connection_;
 };
 
@@ -532,43 +494,21 @@ void BM_BatchedConfirmation(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchedConfirmation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's time per run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        ms_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void printSummary() const {
-    auto screen = ms_.find("BM_ConfirmNewOrder/real_time");
-    auto bare = ms_.find("BM_BareConfirmation/real_time");
-    if (screen == ms_.end() || bare == ms_.end()) return;
-    std::printf("\nConfirming %d working lines against the same reads and writes bare (ms):\n",
-                kLines);
-    std::printf("  screen %7.2f   bare %7.2f   ratio %.2f\n", screen->second, bare->second,
-                screen->second / bare->second);
-    auto batched = ms_.find("BM_BatchedConfirmation/real_time");
-    if (batched == ms_.end()) return;
-    std::printf("  screen %7.2f   batched %7.2f   ratio %.2f\n", screen->second, batched->second,
-                screen->second / batched->second);
-  }
-
- private:
-  std::map<std::string, double> ms_;
-};
+void PrintSummary(const gw::bench::SummaryReporter& times) {
+  const double* screen = times.time("BM_ConfirmNewOrder/real_time");
+  const double* bare = times.time("BM_BareConfirmation/real_time");
+  if (!screen || !bare) return;
+  std::printf("\nConfirming %d working lines against the same reads and writes bare (ms):\n",
+              kLines);
+  std::printf("  screen %7.2f   bare %7.2f   ratio %.2f\n", *screen, *bare, *screen / *bare);
+  if (const double* batched = times.time("BM_BatchedConfirmation/real_time"))
+    std::printf("  screen %7.2f   batched %7.2f   ratio %.2f\n", *screen, *batched,
+                *screen / *batched);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TheStore();
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary();
-  benchmark::Shutdown();
-  return 0;
+  return gw::bench::RunBenchmarks(
+      argc, argv, [] { TheStore(); }, PrintSummary);
 }

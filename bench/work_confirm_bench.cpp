@@ -11,7 +11,6 @@
 // time against both.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/data_folder.h"
 #include "bare_postgres.h"
+#include "bench_data.h"
 #include "core/db/engine.h"
 #include "core/ui/terminal.h"
 #include "core/vb/vb.h"
@@ -30,7 +29,6 @@
 #include "shared/work_confirmation.h"
 #include "supplier/cnfordf.h"
 #include "supplier/supplier_screens.h"
-#include "support/test_data.h"
 
 namespace {
 
@@ -40,6 +38,7 @@ using gw::Value;
 using gw::bench::ArrayLiteral;
 using gw::bench::At;
 using gw::bench::BarePostgres;
+using gw::bench::Ean;
 using gw::bench::Number;
 using gw::bench::ReadRecord;
 
@@ -59,12 +58,6 @@ struct Kind {
 constexpr Kind kSupplierOrder{"cnfordf", "ordine", "testao", "ordini", false};
 constexpr Kind kReturnNote{"cnfordr", "resi", "reste", "resmo", true};
 
-std::string Ean(int i) {
-  char text[16];
-  std::snprintf(text, sizeof text, "800%010d", i);
-  return text;
-}
-
 class QuietFrontEnd final : public ui::FrontEnd {
  public:
   int messageBox(const ui::MessageBoxRequest& box) override {
@@ -77,50 +70,22 @@ class QuietFrontEnd final : public ui::FrontEnd {
 
 class Store {
  public:
-  Store()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("gw-work-confirm-bench-" + std::to_string(getpid()))) {
-    data_ = dir_;
-    if (const char* server = std::getenv("GW_BENCH_POSTGRES"); server && *server) {
-      database_ = "gw_work_confirm_bench_" + std::to_string(getpid());
-      admin_ = db::OpenPostgres(server, "public", false);
-      admin_->execute("CREATE DATABASE " + database_);
-      data_ = gw::test::WithDatabase(server, database_);
-    }
-    gw::app::InitDataFolder(data_);
-    connection_ = db::OpenStoreDatabase(data_, kStore, false);
+  Store() : data_("work-confirm-bench") {
+    connection_ = db::OpenStoreDatabase(data_.data(), kStore, false);
     connection_->execute(
         "INSERT INTO tipodoc (coddoc, numeratore) VALUES ('DDTRESFOR', 'RF');"
         "INSERT INTO numeri (codutente, tipo, anno, ultnum) VALUES (1, 'RF', 2026, 0)");
-    connection_->execute("BEGIN");
-    auto article = connection_->prepare(
+    gw::bench::AddArticles(
+        *connection_,
         "INSERT INTO listi01 (codart, desart, imbart, przart, cofart, ivart, umart, desgru, "
         "qinv, qacq, qres, qven, qgia, cosmp) VALUES (?, ?, 6, 1.5, 1.2, 4, 'PZ', 'BEVANDE', "
-        "100, 20, 0, 10, 110, 1.1)");
-    auto code = connection_->prepare(
+        "100, 20, 0, 10, 110, 1.1)",
         "INSERT INTO codean (eanare, codare, einv, eacq, eres, even, egia) VALUES (?, ?, 100, "
-        "20, 0, 10, 110)");
-    for (int i = 1; i <= kLines; ++i) {
-      article->bind(1, Value(i));
-      article->bind(2, Value("ARTICOLO " + std::to_string(i)));
-      article->step();
-      article->reset();
-      code->bind(1, Value(Ean(i)));
-      code->bind(2, Value(i));
-      code->step();
-      code->reset();
-    }
-    connection_->execute("COMMIT");
+        "20, 0, 10, 110)",
+        kLines);
   }
-  ~Store() {
-    connection_.reset();
-    if (admin_) admin_->execute("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  const std::filesystem::path& dir() const { return data_; }
-  bool postgres() const { return admin_ != nullptr; }
+  const std::filesystem::path& dir() const { return data_.data(); }
+  bool postgres() const { return data_.postgres(); }
 
   // No document yet, and the supplier's 1,000 working lines waiting.
   void reset(const Kind& kind) {
@@ -149,10 +114,7 @@ class Store {
   }
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path data_;
-  std::string database_;
-  std::unique_ptr<db::Connection> admin_;
+  gw::bench::BenchData data_;
   std::unique_ptr<db::Connection> connection_;
 };
 
@@ -267,26 +229,10 @@ gw::shared::PriceListArticle ArticleOf(const PGresult* result, int row) {
           At(result, row, "desgru")};
 }
 
-// The line's values as the "line" statement takes them, after its number.
-std::vector<std::string> LineValues(const Kind& kind, const gw::shared::WorkingRow& row,
-                                    const gw::shared::PriceListArticle& article, int bns) {
-  if (kind.books_stock) {
-    const gw::returns::ReturnLine line = gw::returns::BuildReturnLine(row, &article);
-    return {std::to_string(bns),
-            "2026-03-02",
-            std::to_string(line.articoli),
-            line.unitam,
-            Number(line.imballo),
-            Number(line.costo),
-            Number(line.quantita),
-            Number(line.colli),
-            line.descrizione,
-            std::to_string(line.iva),
-            line.desgru,
-            line.eanrig,
-            Number(line.totrig)};
-  }
-  const gw::supplier::SupplierOrderLine line = gw::supplier::BuildSupplierOrderLine(row, &article);
+// A document line's values as the "line" statement takes them; `colli` is
+// what the document keeps as packages.
+template <typename Line>
+std::vector<std::string> ValuesOf(const Line& line, double colli, int bns) {
   return {std::to_string(bns),
           "2026-03-02",
           std::to_string(line.articoli),
@@ -294,12 +240,22 @@ std::vector<std::string> LineValues(const Kind& kind, const gw::shared::WorkingR
           Number(line.imballo),
           Number(line.costo),
           Number(line.quantita),
-          Number(line.quantita),
+          Number(colli),
           line.descrizione,
           std::to_string(line.iva),
           line.desgru,
           line.eanrig,
           Number(line.totrig)};
+}
+
+std::vector<std::string> LineValues(const Kind& kind, const gw::shared::WorkingRow& row,
+                                    const gw::shared::PriceListArticle& article, int bns) {
+  if (kind.books_stock) {
+    const gw::returns::ReturnLine line = gw::returns::BuildReturnLine(row, &article);
+    return ValuesOf(line, line.colli, bns);
+  }
+  const gw::supplier::SupplierOrderLine line = gw::supplier::BuildSupplierOrderLine(row, &article);
+  return ValuesOf(line, line.quantita, bns);
 }
 
 // The stock figures a returned quantity leaves, as the return note books
@@ -323,111 +279,98 @@ void EndBare(BarePostgres& bare, const Kind& kind) {
 }
 
 // One statement at a time, each waiting for its answer.
-void BareOneAtATime(benchmark::State& state, const Kind& kind) {
+void BareOneAtATime(BarePostgres& bare, const Kind& kind) {
+  PGresult* working = StartBare(bare);
+  for (int i = 0, n = PQntuples(working); i < n; ++i) {
+    ReadRecord(working, i);
+    const gw::shared::WorkingRow row = RowOf(working, i);
+    PGresult* article = bare.exec("article", {std::to_string(row.codcasa)});
+    ReadRecord(article, 0);
+    const gw::shared::PriceListArticle data = ArticleOf(article, 0);
+    PQclear(bare.exec("stamp", {Number(row.colli), "2026-03-02", PQgetvalue(article, 0, 0)}));
+    std::vector<std::string> values = LineValues(kind, row, data, i + 1);
+    PQclear(bare.exec("line", values));
+    if (kind.books_stock) {
+      const double quantity = data.imbart * row.colli;
+      PQclear(bare.exec("stock", ArticleStock(article, 0, quantity)));
+      PGresult* code = bare.exec("code", {values[11]});
+      ReadRecord(code, 0);
+      PQclear(bare.exec("code_stock", CodeStock(code, 0, quantity)));
+      PQclear(code);
+    }
+    PQclear(article);
+    PQclear(bare.exec("remove", {PQgetvalue(working, i, 0)}));
+  }
+  PQclear(working);
+  EndBare(bare, kind);
+}
+
+// The articles in one query, the codes in another, the writes pipelined.
+void BareBatched(BarePostgres& bare, const Kind& kind) {
+  PGresult* working = StartBare(bare);
+  const int n = PQntuples(working);
+  std::vector<gw::shared::WorkingRow> rows;
+  std::vector<std::string> codarts, eans;
+  for (int i = 0; i < n; ++i) {
+    ReadRecord(working, i);
+    rows.push_back(RowOf(working, i));
+    codarts.push_back(std::to_string(rows.back().codcasa));
+    eans.push_back(rows.back().eanrig);
+  }
+  PGresult* articles = bare.exec("articles", {ArrayLiteral(codarts)});
+  std::map<int32_t, int> article_row;
+  for (int i = 0, found = PQntuples(articles); i < found; ++i) {
+    ReadRecord(articles, i);
+    article_row[std::atoi(At(articles, i, "codart"))] = i;
+  }
+  PGresult* codes = kind.books_stock ? bare.exec("codes", {ArrayLiteral(eans)}) : nullptr;
+  std::map<std::string, int> code_row;
+  for (int i = 0, found = codes ? PQntuples(codes) : 0; i < found; ++i) {
+    ReadRecord(codes, i);
+    code_row[PQgetvalue(codes, i, 0)] = i;
+  }
+
+  bare.startPipeline();
+  for (int i = 0; i < n; ++i) {
+    const int a = article_row.at(rows[i].codcasa);
+    const gw::shared::PriceListArticle data = ArticleOf(articles, a);
+    bare.send("stamp", {Number(rows[i].colli), "2026-03-02", PQgetvalue(articles, a, 0)});
+    std::vector<std::string> values = LineValues(kind, rows[i], data, i + 1);
+    bare.send("line", values);
+    if (kind.books_stock) {
+      const double quantity = data.imbart * rows[i].colli;
+      bare.send("stock", ArticleStock(articles, a, quantity));
+      bare.send("code_stock", CodeStock(codes, code_row.at(values[11]), quantity));
+    }
+    bare.send("remove", {PQgetvalue(working, i, 0)});
+  }
+  bare.endPipeline();
+  PQclear(articles);
+  if (codes) PQclear(codes);
+  PQclear(working);
+  EndBare(bare, kind);
+}
+
+// Times a bare run on fresh working lines each time, on PostgreSQL only.
+void OnPostgres(benchmark::State& state, const Kind& kind,
+                void (*run)(BarePostgres&, const Kind&)) {
   Store& store = TheStore();
-  std::unique_ptr<BarePostgres> connection = ConnectBare(kind);
-  BarePostgres& bare = *connection;
+  if (!store.postgres()) {
+    state.SkipWithError("bare runs only on PostgreSQL");
+    return;
+  }
+  std::unique_ptr<BarePostgres> bare = ConnectBare(kind);
   for (auto _ : state) {
     state.PauseTiming();
     store.reset(kind);
     state.ResumeTiming();
 
-    PGresult* working = StartBare(bare);
-    for (int i = 0, n = PQntuples(working); i < n; ++i) {
-      ReadRecord(working, i);
-      const gw::shared::WorkingRow row = RowOf(working, i);
-      PGresult* article = bare.exec("article", {std::to_string(row.codcasa)});
-      ReadRecord(article, 0);
-      const gw::shared::PriceListArticle data = ArticleOf(article, 0);
-      PQclear(bare.exec("stamp", {Number(row.colli), "2026-03-02", PQgetvalue(article, 0, 0)}));
-      std::vector<std::string> values = LineValues(kind, row, data, i + 1);
-      PQclear(bare.exec("line", values));
-      if (kind.books_stock) {
-        const double quantity = data.imbart * row.colli;
-        PQclear(bare.exec("stock", ArticleStock(article, 0, quantity)));
-        PGresult* code = bare.exec("code", {values[11]});
-        ReadRecord(code, 0);
-        PQclear(bare.exec("code_stock", CodeStock(code, 0, quantity)));
-        PQclear(code);
-      }
-      PQclear(article);
-      PQclear(bare.exec("remove", {PQgetvalue(working, i, 0)}));
-    }
-    PQclear(working);
-    EndBare(bare, kind);
+    run(*bare, kind);
 
     state.PauseTiming();
     if (store.lines(kind) != kLines) state.SkipWithError("the bare run lost lines");
     state.ResumeTiming();
   }
-}
-
-// The articles in one query, the codes in another, the writes pipelined.
-void BareBatched(benchmark::State& state, const Kind& kind) {
-  Store& store = TheStore();
-  std::unique_ptr<BarePostgres> connection = ConnectBare(kind);
-  BarePostgres& bare = *connection;
-  for (auto _ : state) {
-    state.PauseTiming();
-    store.reset(kind);
-    state.ResumeTiming();
-
-    PGresult* working = StartBare(bare);
-    const int n = PQntuples(working);
-    std::vector<gw::shared::WorkingRow> rows;
-    std::vector<std::string> codarts, eans;
-    for (int i = 0; i < n; ++i) {
-      ReadRecord(working, i);
-      rows.push_back(RowOf(working, i));
-      codarts.push_back(std::to_string(rows.back().codcasa));
-      eans.push_back(rows.back().eanrig);
-    }
-    PGresult* articles = bare.exec("articles", {ArrayLiteral(codarts)});
-    std::map<int32_t, int> article_row;
-    for (int i = 0, found = PQntuples(articles); i < found; ++i) {
-      ReadRecord(articles, i);
-      article_row[std::atoi(At(articles, i, "codart"))] = i;
-    }
-    PGresult* codes = kind.books_stock ? bare.exec("codes", {ArrayLiteral(eans)}) : nullptr;
-    std::map<std::string, int> code_row;
-    for (int i = 0, found = codes ? PQntuples(codes) : 0; i < found; ++i) {
-      ReadRecord(codes, i);
-      code_row[PQgetvalue(codes, i, 0)] = i;
-    }
-
-    bare.startPipeline();
-    for (int i = 0; i < n; ++i) {
-      const int a = article_row.at(rows[i].codcasa);
-      const gw::shared::PriceListArticle data = ArticleOf(articles, a);
-      bare.send("stamp", {Number(rows[i].colli), "2026-03-02", PQgetvalue(articles, a, 0)});
-      std::vector<std::string> values = LineValues(kind, rows[i], data, i + 1);
-      bare.send("line", values);
-      if (kind.books_stock) {
-        const double quantity = data.imbart * rows[i].colli;
-        bare.send("stock", ArticleStock(articles, a, quantity));
-        bare.send("code_stock", CodeStock(codes, code_row.at(values[11]), quantity));
-      }
-      bare.send("remove", {PQgetvalue(working, i, 0)});
-    }
-    bare.endPipeline();
-    PQclear(articles);
-    if (codes) PQclear(codes);
-    PQclear(working);
-    EndBare(bare, kind);
-
-    state.PauseTiming();
-    if (store.lines(kind) != kLines) state.SkipWithError("the batched run lost lines");
-    state.ResumeTiming();
-  }
-}
-
-void OnPostgres(benchmark::State& state, const Kind& kind,
-                void (*run)(benchmark::State&, const Kind&)) {
-  if (!TheStore().postgres()) {
-    state.SkipWithError("bare runs only on PostgreSQL");
-    return;
-  }
-  run(state, kind);
 }
 
 void BM_ConfirmSupplierOrder(benchmark::State& state) {
@@ -455,44 +398,22 @@ BENCHMARK(BM_ConfirmReturnNote)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareReturnNote)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchedReturnNote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's time per run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        ms_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
+void PrintSummary(const gw::bench::SummaryReporter& times) {
+  std::printf("\nConfirming %d working lines of a supplier (ms):\n", kLines);
+  for (const char* name : {"SupplierOrder", "ReturnNote"}) {
+    const double* screen = times.time(std::string("BM_Confirm") + name + "/real_time");
+    if (!screen) continue;
+    std::printf("  %-13s screen %7.2f", name, *screen);
+    for (const char* floor : {"Bare", "Batched"})
+      if (const double* bare = times.time(std::string("BM_") + floor + name + "/real_time"))
+        std::printf("   %s %7.2f ratio %.2f", floor, *bare, *screen / *bare);
+    std::printf("\n");
   }
-
-  void printSummary() const {
-    std::printf("\nConfirming %d working lines of a supplier (ms):\n", kLines);
-    for (const char* name : {"SupplierOrder", "ReturnNote"}) {
-      auto screen = ms_.find(std::string("BM_Confirm") + name + "/real_time");
-      if (screen == ms_.end()) continue;
-      std::printf("  %-13s screen %7.2f", name, screen->second);
-      for (const char* floor : {"Bare", "Batched"}) {
-        auto bare = ms_.find(std::string("BM_") + floor + name + "/real_time");
-        if (bare != ms_.end())
-          std::printf("   %s %7.2f ratio %.2f", floor, bare->second, screen->second / bare->second);
-      }
-      std::printf("\n");
-    }
-  }
-
- private:
-  std::map<std::string, double> ms_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TheStore();
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printSummary();
-  benchmark::Shutdown();
-  return 0;
+  return gw::bench::RunBenchmarks(
+      argc, argv, [] { TheStore(); }, PrintSummary);
 }
