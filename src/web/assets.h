@@ -11,6 +11,9 @@ struct Asset {
   std::string_view path;  // the URL path it is served at
   std::string_view content_type;
   std::string_view body;
+  // A quoted digest of the body: a browser that holds this version asks
+  // with it and is answered without the body.
+  std::string_view etag;
 };
 
 std::span<const Asset> Assets();

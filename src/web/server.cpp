@@ -125,9 +125,13 @@ Reply Json(int status, std::string body) {
   return reply;
 }
 
-Reply AssetReply(const Asset& asset) {
+// A file of the client; without its body when the browser's copy, named
+// by If-None-Match, is this version.
+Reply AssetReply(const Asset& asset, std::string_view if_none_match) {
   Reply reply;
   reply.asset = &asset;
+  if (if_none_match == "*" || if_none_match.find(asset.etag) != std::string_view::npos)
+    reply.status = http::status::not_modified;
   return reply;
 }
 
@@ -454,7 +458,7 @@ struct WebServer::Impl {
     if (request.method() == http::verb::get || request.method() == http::verb::head) {
       for (const Asset& asset : Assets())
         if (request.target() == asset.path) {
-          done(AssetReply(asset));
+          done(AssetReply(asset, request[http::field::if_none_match]));
           return {};
         }
       done(Json(404, ErrorJson("not found")));
@@ -829,8 +833,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     if (reply.asset) {
       response_.set(http::field::content_type, reply.asset->content_type);
       response_.set(http::field::cache_control, "no-cache");
+      response_.set(http::field::etag, reply.asset->etag);
       response_.set("Content-Security-Policy", kContentSecurityPolicy);
-      response_.body().assign(reply.asset->body.data(), reply.asset->body.size());
+      if (reply.status != http::status::not_modified)
+        response_.body().assign(reply.asset->body.data(), reply.asset->body.size());
     } else {
       response_.set(http::field::content_type, "application/json");
       response_.set(http::field::cache_control, "no-store");

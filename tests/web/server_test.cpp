@@ -736,7 +736,8 @@ TEST_F(ServerTest, HttpsWithTheGeneratedCertificate) {
 // The browser client's files as the program embeds them, byte for byte:
 // the camera's decoder too, its WebAssembly with the type browsers compile
 // it by, under a policy that lets the page run WebAssembly and load
-// nothing from elsewhere.
+// nothing from elsewhere; a phone that holds a file already is not sent
+// its megabyte again.
 TEST_F(ServerTest, TheClientsFilesAreServedAsTheyAre) {
   start({});
   const std::pair<std::string, std::string> cases[] = {
@@ -758,6 +759,20 @@ TEST_F(ServerTest, TheClientsFilesAreServedAsTheyAre) {
     EXPECT_EQ(result->get_header_value("Content-Security-Policy"),
               "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
               "style-src 'self' 'unsafe-inline'; img-src 'self' data:; frame-ancestors 'none'");
+    // A browser holding this version is answered without the body; one
+    // holding another version gets the file.
+    const std::string etag = result->get_header_value("ETag");
+    ASSERT_EQ(etag.size(), 22u) << etag;
+    const std::string path = file == "index.html" ? "/" : "/" + file;
+    auto again = client().Get(path, {{"If-None-Match", etag}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 304);
+    EXPECT_TRUE(again->body.empty());
+    EXPECT_EQ(again->get_header_value("ETag"), etag);
+    auto other = client().Get(path, {{"If-None-Match", "\"0123456789\""}});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    EXPECT_TRUE(other->body == bytes);
   }
 }
 
