@@ -157,6 +157,8 @@ OrderLine BuildOrderLine(ConfirmMode mode, const WorkingLine& row, int32_t code,
 // The tables a confirmation writes, open on the store database.
 struct cnford::Tables {
   db::TableRecordset articolo, codean, testa, movimenti;
+  // Appending: the codes the order's lines hold.
+  shared::DocumentEans eans;
 };
 
 cnford::cnford(Terminal& terminal)
@@ -233,8 +235,11 @@ cnford::Outcome cnford::transfer(ConfirmMode mode, int32_t& numero) {
   SessionContext& s = session();
   db::Database& store = databases().open(s.pathdati2);
   db::Transaction transaction(store);
-  Tables tables{store.openTable("articolo"), store.openTable("codean"), store.openTable("testa"),
-                store.openTable("movimenti")};
+  Tables tables{store.openTable("articolo"),
+                store.openTable("codean"),
+                store.openTable("testa"),
+                store.openTable("movimenti"),
+                {}};
   tables.articolo.setIndex("primary");
   tables.codean.setIndex("keyean");
 
@@ -247,6 +252,7 @@ cnford::Outcome cnford::transfer(ConfirmMode mode, int32_t& numero) {
       lines.moveLast();
       s.bns = IntegerOf(lines.field("bns"));
     }
+    for (lines.moveFirst(); !lines.eof(); lines.moveNext()) tables.eans.add(lines.field("eanrig"));
     if (!orderExists(numero)) return Outcome::NoOrder;
   }
 
@@ -346,7 +352,7 @@ void cnford::addLine(ConfirmMode mode, Tables& tables, const WorkingLine& row, i
   }
   const OrderLine line = BuildOrderLine(mode, row, code, found ? &article : nullptr);
 
-  if (mode == ConfirmMode::AddToOrder) {
+  if (mode == ConfirmMode::AddToOrder && tables.eans.mayHold(line.eanrig)) {
     Data2.DatabaseName = s.pathdati;
     Data2.RecordSource = {std::string(kOrderLineOfEan),
                           {Value(s.anno), Value(numero), Value(line.eanrig)}};
@@ -382,6 +388,7 @@ void cnford::addLine(ConfirmMode mode, Tables& tables, const WorkingLine& row, i
   movimenti.set("eanrig", Value(line.eanrig));
   movimenti.set("totrig", Value(line.totrig));
   movimenti.update();
+  tables.eans.add(Value(line.eanrig));
 }
 
 }  // namespace gw::orders

@@ -200,7 +200,7 @@ void cnfordr::riga(db::Database& store, WorkTables& tables, Mode mode, const Wor
                    const PriceListArticle* article, int32_t numero, int counter) {
   const SessionContext& s = session();
   const ReturnLine line = BuildReturnLine(row, article);
-  if (mode == Mode::Append) {
+  if (mode == Mode::Append && tables.eans.mayHold(line.eanrig)) {
     db::QueryRecordset same(store,
                             "SELECT * FROM resmo WHERE bannoc = ? and bnumer = ? and eanrig = ?",
                             {Value(s.anno), Value(numero), Value(line.eanrig)});
@@ -239,6 +239,7 @@ void cnfordr::riga(db::Database& store, WorkTables& tables, Mode mode, const Wor
   }
   resmo.set("totrig", Value(line.totrig));
   resmo.update();
+  tables.eans.add(Value(line.eanrig));
   if (mode == Mode::NewDocument && article) scarico(tables.listi01, line);
 }
 

@@ -98,4 +98,20 @@ void ConfirmationScreen::advanceProgress() {
   ProgressBar1.Value = progress_;
 }
 
+std::string DocumentEans::Folded(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::string folded(text);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+void DocumentEans::add(const Value& eanrig) {
+  if (!eanrig.isNull()) eans_.insert(Folded(eanrig.toText()));
+}
+
+bool DocumentEans::mayHold(std::string_view eanrig) const {
+  return eans_.count(Folded(eanrig)) > 0;
+}
+
 }  // namespace gw::shared

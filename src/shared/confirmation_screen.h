@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/db/datalink.h"
 #include "core/ui/screen.h"
@@ -31,6 +33,21 @@ struct ConfirmationMessages {
   // A new document with the "new" box unchecked: lines without a header
   // are never written.
   std::string_view no_new_mode;
+};
+
+// The EAN codes of a document's lines, compared as the engine compares
+// them (blind to ASCII case and trailing blanks): those it held when the
+// confirmation began, and those its lines added since. Appending a line
+// looks for the document's line of its code only when the document may
+// hold one, so that a code new to the document costs no round trip.
+class DocumentEans {
+ public:
+  void add(const Value& eanrig);
+  bool mayHold(std::string_view eanrig) const;
+
+ private:
+  static std::string Folded(std::string_view text);
+  std::unordered_set<std::string> eans_;
 };
 
 class ConfirmationScreen : public ui::Screen {

@@ -1,6 +1,8 @@
 // The confirmation screens of the supplier's working lines.
 #include "shared/work_confirmation.h"
 
+#include <utility>
+
 #include "core/db/numbering.h"
 #include "core/session/fixed_text.h"
 #include "core/session/session_context.h"
@@ -116,6 +118,7 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
   db::Database& store = databases().open(s.pathdati2);
   db::Transaction transaction(store);
 
+  DocumentEans document_eans;
   if (mode == Mode::Append) {
     db::QueryRecordset lines(
         store,
@@ -126,6 +129,8 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
       lines.moveLast();
       s.bns = IntegerOf(lines.field("bns"));
     }
+    for (lines.moveFirst(); !lines.eof(); lines.moveNext())
+      document_eans.add(lines.field("eanrig"));
     if (!destinazione(store, numero)) return Outcome::NoTarget;
   }
 
@@ -143,7 +148,8 @@ WorkConfirmation::Outcome WorkConfirmation::transfer(Mode mode, int32_t& numero)
   }
 
   startProgress(rows);
-  WorkTables tables{store.openTable("listi01"), store.openTable(params_.line_table)};
+  WorkTables tables{store.openTable("listi01"), store.openTable(params_.line_table),
+                    std::move(document_eans)};
   db::TableRecordset& listi01 = tables.listi01;
   listi01.setIndex("primary");
   // The lines' articles in a few queries rather than one for each line.

@@ -49,6 +49,8 @@ struct WorkConfirmationParams {
 struct WorkTables {
   db::TableRecordset listi01;
   db::TableRecordset lines;
+  // Appending: the codes the document's lines hold.
+  DocumentEans eans;
 };
 
 // A working line as the confirmation reads it (Null as 0 or "").

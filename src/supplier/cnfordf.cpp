@@ -140,7 +140,7 @@ void cnfordf::riga(db::Database& store, WorkTables& tables, Mode mode, const Wor
                    const PriceListArticle* article, int32_t numero, int counter) {
   const SessionContext& s = session();
   const SupplierOrderLine line = BuildSupplierOrderLine(row, article);
-  if (mode == Mode::Append) {
+  if (mode == Mode::Append && tables.eans.mayHold(line.eanrig)) {
     db::QueryRecordset same(store,
                             "SELECT * FROM ordini WHERE bannoc = ? and bnumer = ? and eanrig = ?",
                             {Value(s.anno), Value(numero), Value(line.eanrig)});
@@ -177,6 +177,7 @@ void cnfordf::riga(db::Database& store, WorkTables& tables, Mode mode, const Wor
   ordini.set("tipmov", Value("AR"));
   ordini.set("totrig", Value(line.totrig));
   ordini.update();
+  tables.eans.add(Value(line.eanrig));
 }
 
 }  // namespace gw::supplier

@@ -170,6 +170,26 @@ TEST_F(ConfirmTest, AddMergesByEanAndNumbersLinesAfterTheOrdersLast) {
   EXPECT_EQ(rows("SELECT eanrig FROM ordine"), "'8000000000202'");
 }
 
+// A code the order holds in another spelling, and a code twice among the
+// working rows: the second row joins the line the first one added.
+TEST_F(ConfirmTest, AddMergesALineAddedByTheSameConfirmation) {
+  sql(kAddOrder);
+  sql("UPDATE movimenti SET eanrig = '8000000000505  ' WHERE bnumer = 3 AND bns = 2;"
+      "INSERT INTO ordine (eanrig, codcasa, descrizione, unitam, imballo, iva, desgru, colli, "
+      "tipord) VALUES ('77', 0, 'SCONOSCIUTO', 'CT', 4, 10, '.', 3, 'T');"
+      "INSERT INTO ordine (eanrig, codcasa, descrizione, unitam, imballo, iva, desgru, colli, "
+      "tipord) VALUES ('8000000000505', 0, 'OLIVE', 'CT', 1, 10, '.', 2, 'T');");
+  Session t(dir(), "T");
+  cnford& screen = t.start<cnford>("cnford");
+  t.terminal.click(screen.Check1);
+  t.terminal.click(screen.Command2);
+
+  EXPECT_TRUE(t.front_end.boxes.empty());
+  EXPECT_EQ(rows("SELECT bns,eanrig,quantita FROM movimenti WHERE bnumer = 3 ORDER BY rowid"),
+            "1,'8000000000101',3 | 2,'8000000000505  ',3 | 4,'8000000000404',1"
+            " | 5,'0000000000077',5");
+}
+
 TEST_F(ConfirmTest, TheNumberUsedMeanwhileGivesTheNextFreeOne) {
   sql(kNewOrder);
   Session t(dir(), "T");

@@ -107,6 +107,21 @@ TEST_F(ReturnTest, AnEngineErrorHalfwayLeavesEveryTableAsItWas) {
   }
 }
 
+// Appending to the open note: a line of a code the note holds takes the
+// packages, and so does a second working row of a code the first one
+// added.
+TEST_F(ReturnTest, AppendingJoinsTheLineOfTheSameCode) {
+  sql("INSERT INTO resi (eanrig, codcasa, colli, desfor, codfor) VALUES ('8007654321019', 200, 2, "
+      "'ACME SPA', 12)");
+  Session t(dir());
+  cnfordr& screen = t.screen();
+  ASSERT_TRUE(screen.Command2.Visible);
+  t.terminal.click(screen.Command2);
+
+  EXPECT_EQ(rows("SELECT bns, eanrig, colli, quantita FROM resmo WHERE bnumer = 3 ORDER BY rowid"),
+            "1,'8001234567897',3,18 | 3,'8007654321019',3,36 | 4,'8009999999999',3,0");
+}
+
 // Both screens open proposing note 4. The first confirms and its clerk
 // enters a new line; the second, still showing 4, confirms it as note 5.
 // Every line moves the stock once.
